@@ -1,0 +1,5 @@
+// Placeholder until the help runtime is wired in.
+#include "HelpSetup.h"
+
+void PrepareHelp(QWidget*) {}
+void ShutDownHelp() {}

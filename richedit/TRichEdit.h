@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QTextEdit>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPaintDevice;
+
+// The note's editing control. Positions count a paragraph break as one character, the same in every
+// operation (text length, selection, format range).
+class TRichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+    explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
+
+    // Settings. Changing wrap or scroll bars keeps text, formats and the modified flag.
+    bool WordWrap() const;
+    void SetWordWrap(bool on);
+    TScrollStyle ScrollBars() const;
+    void SetScrollBars(TScrollStyle style);
+    QFont BaseFont() const;
+    void SetBaseFont(const QFont& font);
+
+    // The control's change flag.
+    bool Modified() const;
+    void SetModified(bool modified);
+
+    // Whole content. LoadRtf returns false, leaving the content as it was, when the bytes are not RTF.
+    bool LoadRtf(const QByteArray& bytes);
+    void LoadPlainText(const QByteArray& bytes);
+    QByteArray SaveRtf() const;
+
+    // Text length and selection.
+    int GetTextLen() const;
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelection(int start, int end); // end -1: to the end of the text
+    void SelectAllText();
+
+    // Clipboard and deletion; nothing happens for an empty selection.
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection();
+
+    // Alignment of every paragraph the selection touches, else of the caret's paragraph.
+    void SetParaAlignment(Qt::Alignment alignment);
+
+    // Character attributes of the selection, else at the caret for the text typed next.
+    void SetSelColor(std::optional<QColor> color); // nullopt: the automatic colour
+    void SetSelFaceName(const QString& face);      // cut to 31 characters
+    void SetSelCharset(int charset);
+    void SetSelStyle(bool bold, bool italic, bool underline, bool strikeOut);
+    void SetSelSizeTwentieths(int twentieths);
+
+    // Lays the document out into pageTwips on the target device (once, kept between calls) and draws
+    // the part from position start that fits the page, when painter is set. Returns the position after
+    // the last character drawn. ReleaseFormatRange drops the kept layout.
+    int FormatRange(QPainter* painter, QPaintDevice* target, const QRect& pageTwips, int start);
+    void ReleaseFormatRange();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct PageLayout;
+    std::unique_ptr<PageLayout> m_pages;
+    bool m_wordWrap = false;
+    TScrollStyle m_scrollBars = ssNone;
+    QFont m_baseFont;
+};
