@@ -74,7 +74,10 @@ protected:
 
 private:
     struct PageLayout;
-    std::unique_ptr<PageLayout> m_pages;
+    struct PageLayoutDeleter {
+        void operator()(PageLayout* layout) const; // defined beside the page layout
+    };
+    std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
     bool m_wordWrap = false;
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Asks the window manager to show no taskbar button for the top-level window.
+void SkipTaskbar(QWidget* window);

@@ -1,0 +1,225 @@
+#include "Unit1.h"
+
+#include "FileDialogs.h"
+#include "HelpSetup.h"
+#include "TApplication.h"
+#include "Taskbar.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QSessionManager>
+
+#include <cmath>
+
+QString ProgrammPfad;
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr int ClientWidth = 560;
+constexpr int ClientHeight = 405;
+} // namespace
+
+QString ProgramDirectory(const QString& programFile)
+{
+    QString path = programFile.left(programFile.lastIndexOf(u'/') + 1);
+    path.chop(1);
+    return path;
+}
+
+QFileDialog* OpenDialog1()
+{
+    static QPointer<QFileDialog> dialog;
+    if (!dialog) {
+        dialog = CreateFileDialog(nullptr, "OpenDialog1", false);
+        dialog->setParent(Form1, dialog->windowFlags());
+    }
+    return dialog;
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tolvane Notizen"));
+    setProperty("HelpContext", 1070);
+    setFocusPolicy(Qt::StrongFocus);
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(MdiArea);
+
+    MainMenu1 = new QMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto* datei = new QMenu(QStringLiteral("&Datei"), this);
+    Datei1 = datei->menuAction();
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    MainMenu1->addAction(Datei1);
+    auto item = [this, datei](const char* name, const QString& caption, void (TForm1::*handler)()) {
+        QAction* action = datei->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, handler] { Application->Run([&] { (this->*handler)(); }); });
+        return action;
+    };
+    Neu1 = item("Neu1", QStringLiteral("&Neu"), &TForm1::Neu1Click);
+    Oeffnen1 = item("Oeffnen1", QStringLiteral("&Öffnen"), &TForm1::Oeffnen1Click);
+    datei->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Beenden1 = item("Beenden1", QStringLiteral("&Beenden"), &TForm1::Beenden1Click);
+
+    MenuBar = new QMenuBar(this);
+    MenuBar->setNativeMenuBar(false);
+    MenuBar->addActions(MainMenu1->actions());
+    setMenuBar(MenuBar);
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitData);
+
+    // Client size 560 x 405 below the menu bar, centred on the screen when first shown.
+    resize(ClientWidth, ClientHeight + MenuBar->sizeHint().height());
+    const QRect screenRect = screen()->geometry();
+    move(screenRect.x() + std::max(0, (screenRect.width() - width()) / 2),
+         screenRect.y() + std::max(0, (screenRect.height() - height()) / 2));
+
+    Form1 = this;
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // FormDestroy: help first, then the notes go down with the frame without being asked again.
+    ShutDownHelp();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    ProgrammPfad = ProgramDirectory(QCoreApplication::applicationFilePath());
+    PrepareHelp(this);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    SkipTaskbar(this);
+    Application->Run([this] { Neu1Click(); });
+}
+
+void TForm1::Neu1Click()
+{
+    new TForm2(this);
+}
+
+void TForm1::Oeffnen1Click()
+{
+    QFileDialog* dialog = OpenDialog1();
+    SetDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
+    const QString path = RunFileDialog(*dialog);
+    if (path.isEmpty())
+        return;
+    dialog->selectFile(path); // stands pre-filled at the next use
+    auto* note = new TForm2(this);
+    note->DateiLaden(path);
+}
+
+void TForm1::Beenden1Click()
+{
+    close();
+}
+
+QList<TForm2*> TForm1::Notes() const
+{
+    QList<TForm2*> notes;
+    const QList<QMdiSubWindow*> history = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it)
+        if (auto* note = qobject_cast<TForm2*>((*it)->widget()))
+            notes << note;
+    return notes;
+}
+
+bool TForm1::NotesMayClose()
+{
+    for (QPointer<TForm2> note : Notes())
+        if (note && !note->FormCloseQuery())
+            return false;
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    Application->Run([&] { mayClose = NotesMayClose(); });
+    event->setAccepted(mayClose);
+    if (mayClose)
+        QCoreApplication::quit();
+}
+
+void TForm1::CommitData(QSessionManager& manager)
+{
+    if (!manager.allowsInteraction()) {
+        return;
+    }
+    bool mayEnd = false;
+    Application->Run([&] { mayEnd = NotesMayClose(); });
+    manager.release();
+    if (!mayEnd)
+        manager.cancel();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // FormKeyDown: Esc closes the frame, whatever modifiers are held.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::Tile()
+{
+    // Horizontal tiling: up to three notes are full-width bands one above the other; more form rows.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    const int n = int(windows.size());
+    if (n == 0)
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int rows = n <= 3 ? n : int(std::sqrt(double(n)));
+    int index = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int inRow = n / rows + (row >= rows - n % rows ? 1 : 0);
+        const int top = area.height() * row / rows;
+        const int bottom = area.height() * (row + 1) / rows;
+        for (int col = 0; col < inRow; ++col, ++index) {
+            const int left = area.width() * col / inRow;
+            const int right = area.width() * (col + 1) / inRow;
+            windows[index]->showNormal();
+            windows[index]->setGeometry(left, top, right - left, bottom - top);
+        }
+    }
+}
+
+void TForm1::Cascade()
+{
+    MdiArea->cascadeSubWindows();
+}

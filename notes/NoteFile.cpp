@@ -1,0 +1,223 @@
+#include "NoteFile.h"
+
+#include "TApplication.h"
+#include "TRichEdit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString openError(const QString& path, int errnum)
+{
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, SystemErrorText(errnum));
+}
+
+QString createError(const QString& path, int errnum)
+{
+    // A missing folder reads as "path not found", as for any other path part that is missing.
+    if (errnum == ENOENT)
+        errnum = ENOTDIR;
+    return QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, SystemErrorText(errnum));
+}
+
+const QString loadFailed = QStringLiteral("Das Laden des Streams ist misslungen");
+const QString saveFailed = QStringLiteral("Das Speichern des Streams ist misslungen");
+
+QByteArray readAll(const QString& path)
+{
+    Fd file;
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        throw EError(openError(path, errno));
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        throw EError(openError(path, errno));
+    if (S_ISDIR(st.st_mode))
+        throw EError(openError(path, EISDIR));
+
+    QByteArray bytes;
+    try {
+        if (S_ISREG(st.st_mode) && st.st_size > 0)
+            bytes.reserve(qsizetype(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EError(openError(path, errno));
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, n);
+        }
+    } catch (const std::bad_alloc&) {
+        throw EError(loadFailed);
+    }
+    return bytes;
+}
+
+// The file a save writes to: a symbolic link is followed, so the link itself stays.
+QString saveTarget(const QString& path)
+{
+    QString target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+    }
+    throw EError(createError(path, ELOOP));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void ReadNoteFile(const QString& path, TRichEdit& edit)
+{
+    const QByteArray bytes = readAll(path);
+    try {
+        if (!edit.LoadRtf(bytes))
+            edit.LoadPlainText(bytes);
+    } catch (const std::bad_alloc&) {
+        throw EError(loadFailed);
+    }
+}
+
+void WriteNoteFile(const QString& path, const TRichEdit& edit)
+{
+    // A write past a file-size limit must fail with EFBIG instead of ending the process.
+    static const bool ignoreFileSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
+    Q_UNUSED(ignoreFileSizeSignal);
+
+    const QString target = saveTarget(path);
+    const QByteArray name = QFile::encodeName(target);
+
+    // The old file's mode and owner carry over; a read-only file is refused as the owner would be,
+    // also for root.
+    struct stat old {};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            throw EError(createError(path, EISDIR));
+        if (::access(name.constData(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            throw EError(createError(path, EACCES));
+    }
+
+    QByteArray rtf;
+    try {
+        rtf = edit.SaveRtf();
+    } catch (const std::bad_alloc&) {
+        throw EError(saveFailed);
+    }
+
+    const QFileInfo targetInfo(target);
+    QByteArray tempName =
+        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                          QStringLiteral(".XXXXXX"));
+    Fd temp;
+    temp.fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (temp.fd < 0)
+        throw EError(createError(path, errno));
+
+    auto discard = [&](const QString& message) {
+        ::unlink(tempName.constData());
+        throw EError(message);
+    };
+    if (!writeAll(temp.fd, rtf) || ::fsync(temp.fd) != 0)
+        discard(saveFailed);
+    if (exists) {
+        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) {
+            // Not permitted for other owners; the file then belongs to the user who saved it.
+        }
+        ::fchmod(temp.fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(temp.fd, 0666 & ~mask);
+    }
+    if (::close(temp.fd) != 0) {
+        temp.fd = -1;
+        discard(saveFailed);
+    }
+    temp.fd = -1;
+    if (::rename(tempName.constData(), name.constData()) != 0) {
+        const int err = errno;
+        discard(createError(path, err));
+    }
+}
+
+QString SystemErrorText(int errnum)
+{
+    switch (errnum) {
+    case ENOENT:
+        return QStringLiteral("Das System kann die angegebene Datei nicht finden");
+    case ENOTDIR:
+        return QStringLiteral("Das System kann den angegebenen Pfad nicht finden");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return QStringLiteral("Zugriff verweigert");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist zu groß");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname oder die Erweiterung ist zu lang");
+    case ELOOP:
+        return QStringLiteral("Zu viele symbolische Verknüpfungen im Pfad");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Das System kann die Datei nicht öffnen");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen "
+                              "Prozess verwendet wird");
+    case EIO:
+        return QStringLiteral("Die Anforderung konnte wegen eines E/A-Gerätefehlers nicht ausgeführt werden");
+    case EINVAL:
+        return QStringLiteral("Die Syntax für den Dateinamen, Verzeichnisnamen oder die "
+                              "Datenträgerbezeichnung ist falsch");
+    case ENOMEM:
+        return QStringLiteral("Nicht genügend Speicher verfügbar");
+    default:
+        return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QPrinterInfo;
+class QWidget;
+class TRichEdit;
+
+// The current printer of the process, taken from the system's default printer on first use.
+// Throws EError "Zur Zeit ist kein Standard-Drucker gewählt" when there is none.
+QPrinter* Printer();
+
+// The note's print dialog: starts from the current printer and replaces it when confirmed. It offers
+// no page range, no selection and no print to file.
+class TPrintDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPrintDialog(QWidget* owner);
+    bool Execute();
+
+private:
+    QWidget* m_owner;
+};
+
+// The note's printer setup dialog (printer, paper, orientation).
+class TPrinterSetupDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPrinterSetupDialog(QWidget* owner);
+    bool Execute();
+
+private:
+    QWidget* m_owner;
+};
+
+// Prints the whole content of edit on the current printer as one job titled title. Pending input is
+// dispatched between pages.
+void PrintRichEdit(TRichEdit& edit, const QString& title);
+
+// True while a print job of edit is running.
+bool IsPrinting(const TRichEdit* edit);
+
+// Test hooks. SetPrinter makes printer the current printer; nullptr forgets it, so that the next use
+// asks for the system's default again. SetDefaultPrinterLookup replaces that question (empty: the
+// system's default printer).
+void SetPrinter(std::unique_ptr<QPrinter> printer);
+void SetDefaultPrinterLookup(std::function<QPrinterInfo()> lookup);

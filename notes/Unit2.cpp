@@ -1,0 +1,305 @@
+#include "Unit2.h"
+
+#include "FileDialogs.h"
+#include "NoteFile.h"
+#include "Printing.h"
+#include "TApplication.h"
+#include "TFrame.h"
+#include "TRichEdit.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString NoName = QStringLiteral("ohne Namen");
+constexpr int ClientWidth = 438;
+constexpr int ClientHeight = 343;
+} // namespace
+
+QString FileNamePart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+TForm2::TForm2(TFrame* owner) : m_owner(owner)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setProperty("NoteWindow", true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    RichEdit1 = new TRichEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->SetBaseFont(font);
+    RichEdit1->SetWordWrap(false);
+    RichEdit1->SetScrollBars(TRichEdit::ssNone);
+    RichEdit1->installEventFilter(this);
+
+    BuildMenus();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MenuBar);
+    layout->addWidget(RichEdit1, 1);
+
+    SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
+    PrinterSetupDialog1 = new TPrinterSetupDialog(this);
+    PrintDialog1 = new TPrintDialog(this);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup = [this](const QPoint&) {
+        RichEdit1->setFocus(Qt::MouseFocusReason);
+        PopupMenu1->popup(QCursor::pos());
+    };
+    connect(this, &QWidget::customContextMenuRequested, this, popup);
+    connect(RichEdit1, &QWidget::customContextMenuRequested, this, popup);
+
+    setWindowTitle(QStringLiteral("Ohne Namen"));
+    FormCreate();
+
+    // Shown at once: centred in the frame's client area, active, the editor focused.
+    QMdiArea* area = m_owner->ClientArea();
+    m_host = new QMdiSubWindow;
+    m_host->setObjectName(QStringLiteral("NoteHost"));
+    m_host->setWidget(this);
+    m_host->setAttribute(Qt::WA_DeleteOnClose);
+    m_host->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    area->addSubWindow(m_host);
+    resize(ClientWidth, ClientHeight);
+    m_host->adjustSize();
+    const QSize frame = m_host->size() - size();
+    m_host->resize(QSize(ClientWidth, ClientHeight) + frame.expandedTo(QSize(0, 0)));
+    const QSize client = area->viewport()->size();
+    m_host->move(std::max(0, (client.width() - m_host->width()) / 2),
+                 std::max(0, (client.height() - m_host->height()) / 2));
+    m_host->show();
+    area->setActiveSubWindow(m_host);
+    RichEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm2::~TForm2() = default;
+
+QAction* TForm2::MenuItem(QMenu* menu, const char* name, const QString& caption, void (TForm2::*handler)())
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (handler)
+        connect(action, &QAction::triggered, this, [this, handler] { Application->Run([&] { (this->*handler)(); }); });
+    menu->addAction(action);
+    return action;
+}
+
+void TForm2::BuildMenus()
+{
+    MainMenu1 = new QMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    auto submenu = [this](const char* name, const QString& caption) {
+        auto* menu = new QMenu(caption, this);
+        QAction* item = menu->menuAction();
+        item->setObjectName(QLatin1String(name));
+        MainMenu1->addAction(item);
+        return menu;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); };
+
+    QMenu* datei = submenu("Neu1", QStringLiteral("&Datei"));
+    Neu1 = datei->menuAction();
+    Neu2 = MenuItem(datei, "Neu2", QStringLiteral("&Neu"), &TForm2::Neu2Click);
+    Oeffnen1 = MenuItem(datei, "Oeffnen1", QStringLiteral("&Öffnen"), &TForm2::Oeffnen1Click);
+    Schliessen1 = MenuItem(datei, "Schliessen1", QStringLiteral("&Schließen"), &TForm2::Schliessen1Click);
+    separator(datei, "N5");
+    Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("S&peichern"), &TForm2::Speichern1Click);
+    Speichernals1 = MenuItem(datei, "Speichernals1", QStringLiteral("Sp&eichern unter"), &TForm2::Speichernals1Click);
+    separator(datei, "N6");
+    Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("&Drucken"), &TForm2::Drucken1Click);
+    Druckereinrichten1 =
+        MenuItem(datei, "Druckereinrichten1", QStringLiteral("Dr&uckereinrichtung"), &TForm2::Druckereinrichten1Click);
+    separator(datei, "N1");
+    Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("&Beenden"), &TForm2::Beenden1Click);
+
+    // "&Bearbeiten" has entries and a handler of its own, which runs each time its entries open.
+    QMenu* bearbeiten = submenu("Bearbeiten1", QStringLiteral("&Bearbeiten"));
+    Bearbeiten1 = bearbeiten->menuAction();
+    connect(Bearbeiten1, &QAction::triggered, this, &TForm2::Bearbeiten1Click);
+    connect(bearbeiten, &QMenu::aboutToShow, this, &TForm2::Bearbeiten1Click);
+    Ausschneiden1 = MenuItem(bearbeiten, "Ausschneiden1", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
+    Kopieren1 = MenuItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
+    Einfuegen1 = MenuItem(bearbeiten, "Einfuegen1", QStringLiteral("&Einfügen"), &TForm2::EinfuegenClick);
+    Loeschen1 = MenuItem(bearbeiten, "Loeschen1", QStringLiteral("&Löschen"), &TForm2::Loeschen1Click);
+    separator(bearbeiten, "N2");
+    Allesauswaehlen1 =
+        MenuItem(bearbeiten, "Allesauswaehlen1", QStringLiteral("Alles a&uswählen"), &TForm2::Allesauswaehlen1Click);
+    // The shortcuts are shown only: the keys themselves go to the editor, which copies, deletes and
+    // toggles overwrite on its own.
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {{Kopieren1, QKeySequence(Qt::CTRL | Qt::Key_C)},
+                                                           {Einfuegen1, QKeySequence(Qt::Key_Insert)},
+                                                           {Loeschen1, QKeySequence(Qt::Key_Delete)}};
+    for (const auto& [action, keys] : shortcuts) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+
+    QMenu* zeichen = submenu("Zeichen1", QStringLiteral("&Zeichen"));
+    Zeichen1 = zeichen->menuAction();
+    Links1 = MenuItem(zeichen, "Links1", QStringLiteral("&Links"), &TForm2::AusrichtenClick);
+    Rechts1 = MenuItem(zeichen, "Rechts1", QStringLiteral("&Rechts"), &TForm2::AusrichtenClick);
+    Zentriert1 = MenuItem(zeichen, "Zentriert1", QStringLiteral("&Zentriert"), &TForm2::AusrichtenClick);
+    separator(zeichen, "N3");
+    Zeilenumbruch1 = MenuItem(zeichen, "Zeilenumbruch1", QStringLiteral("Zeilen&umbruch"), &TForm2::Zeilenumbruch1Click);
+    separator(zeichen, "N4");
+    Font1 = MenuItem(zeichen, "Font1", QStringLiteral("&Schrift"), &TForm2::Font1Click);
+    // Check marks are set by the handlers only, never toggled by choosing the item.
+    for (QAction* item : {Links1, Rechts1, Zentriert1, Zeilenumbruch1})
+        item->setCheckable(true);
+    Links1->setChecked(true);
+
+    QMenu* fenster = submenu("Fenster1", QStringLiteral("&Fenster"));
+    Fenster1 = fenster->menuAction();
+    Neben1 = MenuItem(fenster, "Neben1", QStringLiteral("&Nebeneinander"), &TForm2::Neben1Click);
+    Hinter = MenuItem(fenster, "Hinter", QStringLiteral("&Untereinander"), &TForm2::HinterClick);
+
+    Hilfe1 = MenuItem(MainMenu1, "Hilfe1", QStringLiteral("&Hilfe"), &TForm2::Hilfe1Click);
+
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    MenuBar->setNativeMenuBar(false);
+    MenuBar->addActions(MainMenu1->actions());
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Ausschneiden2 = MenuItem(PopupMenu1, "Ausschneiden2", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
+    Kopieren2 = MenuItem(PopupMenu1, "Kopieren2", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
+    Einfuegen2 = MenuItem(PopupMenu1, "Einfuegen2", QStringLiteral("&Einfügen"), &TForm2::EinfuegenClick);
+}
+
+void TForm2::FormCreate()
+{
+    DateiName = NoName;
+    SetDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
+}
+
+void TForm2::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void TForm2::DateiLaden(const QString& path)
+{
+    DateiName = path;
+    SetCaption(FileNamePart(path));
+    ReadNoteFile(DateiName, *RichEdit1);
+    RichEdit1->SetSelection(0, 0);
+    RichEdit1->SetModified(false);
+}
+
+bool TForm2::Save()
+{
+    if (DateiName == NoName)
+        return SaveAs();
+    WriteNoteFile(DateiName, *RichEdit1);
+    RichEdit1->SetModified(false);
+    return true;
+}
+
+bool TForm2::SaveAs()
+{
+    SaveDialog1->selectFile(DateiName);
+    const QString path = RunFileDialog(*SaveDialog1);
+    if (path.isEmpty())
+        return false;
+    DateiName = path;
+    SetCaption(FileNamePart(path));
+    return Save();
+}
+
+void TForm2::Speichern1Click() { Save(); }
+void TForm2::Speichernals1Click() { SaveAs(); }
+
+bool TForm2::FormCloseQuery()
+{
+    // The note being printed stays until its job has ended.
+    if (IsPrinting(RichEdit1))
+        return false;
+    if (!RichEdit1->Modified())
+        return true;
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
+                    QStringLiteral("Änderungen speichern in %1?").arg(DateiName), QMessageBox::NoButton,
+                    window());
+    box.setObjectName(QStringLiteral("CloseQuery"));
+    QPushButton* ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton* abbrechen = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(ja);
+    box.setEscapeButton(abbrechen);
+    box.exec();
+
+    if (box.clickedButton() == ja)
+        return Save(); // nothing saved (save as cancelled): the note stays open
+    if (box.clickedButton() == abbrechen || box.clickedButton() == nullptr)
+        return false;
+    return true;
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    Application->Run([&] { mayClose = FormCloseQuery(); });
+    // FormClose: the note is freed after the current handler (its host deletes itself later).
+    event->setAccepted(mayClose);
+}
+
+void TForm2::Schliessen1Click() { m_host->close(); }
+
+void TForm2::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_host->close();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == RichEdit1 && event->type() == QEvent::KeyPress)
+        FormKeyDown(static_cast<QKeyEvent*>(event)); // the key then goes on to the editor
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::Neu2Click() { m_owner->Neu1Click(); }
+void TForm2::Oeffnen1Click() { m_owner->Oeffnen1Click(); }
+void TForm2::Beenden1Click() { m_owner->Beenden1Click(); }
+void TForm2::Neben1Click() { m_owner->Tile(); }
+void TForm2::HinterClick() { m_owner->Cascade(); }
+
+void TForm2::Hilfe1Click() { Application->HelpCommand(HELP_CONTEXT, 2000); }
+
+void TForm2::Drucken1Click()
+{
+    if (PrintDialog1->Execute())
+        PrintRichEdit(*RichEdit1, DateiName);
+}
+void TForm2::Druckereinrichten1Click() { PrinterSetupDialog1->Execute(); }
+
+// Editing and formatting commands.
+void TForm2::Bearbeiten1Click() {}
+void TForm2::AusschneidenClick() { RichEdit1->CutToClipboard(); }
+void TForm2::KopierenClick() { RichEdit1->CopyToClipboard(); }
+void TForm2::EinfuegenClick() { RichEdit1->PasteFromClipboard(); }
+void TForm2::Loeschen1Click() { RichEdit1->ClearSelection(); }
+void TForm2::Allesauswaehlen1Click() { RichEdit1->SelectAllText(); }
+void TForm2::AusrichtenClick() {}
+void TForm2::Zeilenumbruch1Click() {}
+void TForm2::Font1Click() {}
