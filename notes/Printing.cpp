@@ -209,8 +209,10 @@ TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), m_owner(owner) {}
 bool TPrintDialog::Execute()
 {
     QPrinter* current = Printer();
-    // While a job runs its printer must not change under it: the dialog works on a copy.
-    std::unique_ptr<QPrinter> scratch = job.running ? Scratch(*current) : nullptr;
+    // While a job runs its printer must not change under it: the dialog works on a copy. So it does
+    // for a file printer (tests), which the dialog cannot offer; such a printer takes only the copies.
+    const bool toFile = current->outputFormat() != QPrinter::NativeFormat;
+    std::unique_ptr<QPrinter> scratch = job.running || toFile ? Scratch(*current) : nullptr;
     QPrinter* printer = scratch ? scratch.get() : current;
     QPrintDialog dialog(printer, m_owner);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
@@ -223,10 +225,14 @@ bool TPrintDialog::Execute()
         return false;
     if (job.running)
         throw EError(JobRunning);
-    if (scratch) // the job ended while the dialog was open
+    if (scratch && toFile) {
+        current->setCopyCount(scratch->copyCount());
+        current->setCollateCopies(scratch->collateCopies());
+    } else if (scratch) { // the job ended while the dialog was open
         ReplacePrinter(std::move(scratch));
+    }
     // The copy count lives in the printer's settings, which an invalid printer does not have.
-    if (!printer->isValid())
+    if (!Printer()->isValid())
         throw EError(NotAvailable);
     return true;
 }

@@ -1,0 +1,139 @@
+// Page layout for printing: the document is laid out once per job on the target device, at the width
+// of the page, and cut into pages of whole lines.
+#include "TRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One laid-out line: its vertical extent in device pixels and the positions it covers. end is the
+// position after its last character, counting the paragraph break of a block's last line.
+struct Line
+{
+    qreal top;
+    qreal bottom;
+    int start;
+    int end;
+};
+
+} // namespace
+
+struct TRichEdit::PageLayout
+{
+    QPaintDevice* target = nullptr;
+    QRect pageTwips;
+    QRectF pagePixels;
+    std::unique_ptr<QTextDocument> document;
+    std::vector<Line> lines;
+};
+
+void TRichEdit::PageLayoutDeleter::operator()(PageLayout* layout) const { std::default_delete<PageLayout>()(layout); }
+
+TRichEdit::~TRichEdit() = default;
+
+namespace {
+
+QRectF TwipsToPixels(const QRect& twips, const QPaintDevice& device)
+{
+    const qreal sx = device.logicalDpiX() / 1440.0;
+    const qreal sy = device.logicalDpiY() / 1440.0;
+    return QRectF(twips.left() * sx, twips.top() * sy, twips.width() * sx, twips.height() * sy);
+}
+
+std::vector<Line> CollectLines(const QTextDocument& document)
+{
+    std::vector<Line> lines;
+    const QTextBlock last = document.lastBlock();
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        // A block's last line takes its paragraph break; the document's last block has none to count.
+        const int blockEnd = block.position() + block.length() - (block == last ? 1 : 0);
+        const int count = text->lineCount();
+        if (count == 0) {
+            lines.push_back({origin.y(), origin.y(), block.position(), blockEnd});
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = text->lineAt(i);
+            const qreal top = origin.y() + line.y();
+            const int start = block.position() + line.textStart();
+            const int end = i + 1 < count ? start + line.textLength() : blockEnd;
+            lines.push_back({top, top + line.height(), start, end});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect& pageTwips, int start)
+{
+    if (!target && painter)
+        target = painter->device();
+    if (!target)
+        return start;
+
+    if (!m_pages || m_pages->target != target || m_pages->pageTwips != pageTwips) {
+        auto pages = std::make_unique<PageLayout>();
+        pages->target = target;
+        pages->pageTwips = pageTwips;
+        pages->pagePixels = TwipsToPixels(pageTwips, *target);
+        // A copy of the content: edits made while the job runs do not disturb its pages.
+        pages->document.reset(document()->clone());
+        QTextDocument& doc = *pages->document;
+        doc.documentLayout()->setPaintDevice(target);
+        doc.setDocumentMargin(0);
+        QTextOption option = doc.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc.setDefaultTextOption(option);
+        doc.setTextWidth(pages->pagePixels.width());
+        doc.documentLayout()->documentSize(); // lays out the whole document now
+        pages->lines = CollectLines(doc);
+        m_pages.reset(pages.release());
+    }
+
+    const std::vector<Line>& lines = m_pages->lines;
+    if (lines.empty())
+        return start;
+    const int textEnd = lines.back().end;
+    if (start >= textEnd && !(start == 0 && textEnd == 0))
+        return textEnd;
+    start = std::max(start, 0);
+
+    // The first line that holds start, then every following line that still fits the page whole;
+    // the first line is taken even when it is taller than the page, so every call makes progress.
+    auto first = std::partition_point(lines.begin(), lines.end(), [start](const Line& l) { return l.end <= start; });
+    if (first == lines.end())
+        first = lines.end() - 1;
+    const QRectF& page = m_pages->pagePixels;
+    const qreal top = first->top;
+    auto last = first;
+    while (last + 1 != lines.end() && (last + 1)->bottom - top <= page.height() + 0.01)
+        ++last;
+
+    if (painter) {
+        const qreal bottom = std::min(last->bottom, top + page.height());
+        painter->save();
+        painter->translate(page.left(), page.top() - top);
+        const QRectF clip(0, top, page.width(), bottom - top);
+        painter->setClipRect(clip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        m_pages->document->documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+    return last->end;
+}
+
+void TRichEdit::ReleaseFormatRange() { m_pages.reset(); }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPrinter>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// A PDF-file printer at 72 dpi on A6, so that a page holds few lines.
+inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(QPageSize::A6));
+    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    return printer;
+}
+
+// A field of pdfinfo's report ("Pages", "Title", "Page size"), empty when the file is no PDF.
+inline QString PdfInfo(const QString& path, const QString& field)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(field + u':'))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
+}
+
+inline int PdfPages(const QString& path) { return PdfInfo(path, QStringLiteral("Pages")).toInt(); }
+
+inline QString PdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs act on the next modal window that opens, as a user answering it.
+inline void WhenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start(10);
+}
+
+// Answers the next message box with OK and hands its text to text.
+inline void ReadMessageBox(QString* text)
+{
+    WhenModal([text](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            *text = box->text();
+            box->accept();
+        } else {
+            *text = QStringLiteral("<kein Meldungsfenster: %1>").arg(w->metaObject()->className());
+            w->close();
+        }
+    });
+}
