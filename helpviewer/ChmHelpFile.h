@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ChmTables.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct chmFile;
+
+// An opened .chm help file: its archive objects, its context table, its title, default topic and
+// table of contents. Archive paths are absolute inside the archive ("/topic.htm").
+class ChmHelpFile
+{
+public:
+    // Nothing when the file is missing or is no .chm archive.
+    static std::unique_ptr<ChmHelpFile> Open(const QString& fileName);
+    ~ChmHelpFile();
+
+    bool Contains(const QByteArray& path) const;
+    // The bytes of an object; nothing when it is missing, unreadable or implausibly large.
+    std::optional<QByteArray> Read(const QByteArray& path) const;
+    // The archive path of a topic path, which may come from the machine that built the file
+    // ("/home/x/help/a.htm"): the path itself, else the path with leading folders dropped one by one.
+    std::optional<QByteArray> Resolve(const QByteArray& path) const;
+
+    const QString& Title() const { return m_title; }
+    // The topic shown when nothing else is asked for; empty when the file has no topic at all.
+    const QByteArray& DefaultTopic() const { return m_defaultTopic; }
+    // The archive path (with an "#anchor" if the table gives one) of a context, or nothing.
+    std::optional<QByteArray> ContextTopic(quint32 context) const;
+    const QList<SitemapEntry>& Contents() const { return m_contents; }
+
+private:
+    ChmHelpFile() = default;
+    QByteArray FindDefaultTopic(const ChmSystemInfo& system) const;
+
+    struct Closer
+    {
+        void operator()(chmFile* file) const;
+    };
+    std::unique_ptr<chmFile, Closer> m_file;
+    QByteArray m_ivb;
+    QByteArray m_strings;
+    QString m_title;
+    QByteArray m_defaultTopic;
+    QList<SitemapEntry> m_contents;
+};
