@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPrinter>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,7 +34,10 @@ inline QString PdfInfo(const QString& path, const QString& field)
     return {};
 }
 
-inline int PdfPages(const QString& path) { return PdfInfo(path, QStringLiteral("Pages")).toInt(); }
+inline int PdfPages(const QString& path)
+{
+    return PdfInfo(path, QStringLiteral("Pages")).toInt();
+}
 
 inline QString PdfText(const QString& path)
 {

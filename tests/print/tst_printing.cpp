@@ -24,7 +24,8 @@ QString Lines(int count)
 
 QRect PageTwips(const QPrinter& printer)
 {
-    return QRect(0, 0, printer.width() * 1440 / printer.logicalDpiX(), printer.height() * 1440 / printer.logicalDpiY());
+    return QRect(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
+                 printer.height() * 1440 / printer.logicalDpiY());
 }
 
 // How many one-word lines the printer's first page holds.
@@ -68,7 +69,10 @@ private slots:
         QFETCH(int, pages);
         const int perPage = LinesPerPage(*Printer());
         QVERIFY(perPage > 3);
-        const int count = lines == -1 ? perPage : lines == -2 ? perPage + 1 : lines == -3 ? 3 * perPage : lines;
+        const int count = lines == -1   ? perPage
+                          : lines == -2 ? perPage + 1
+                          : lines == -3 ? 3 * perPage
+                                        : lines;
         TRichEdit edit;
         edit.setPlainText(Lines(count));
         PrintRichEdit(edit, QStringLiteral("ohne Namen"));
@@ -111,7 +115,8 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::newRow("unsaved note") << QStringLiteral("ohne Namen");
-        QTest::newRow("saved note: its full path") << QStringLiteral("/home/anna/Notizen/Einkauf für Größe.rtf");
+        QTest::newRow("saved note: its full path")
+            << QStringLiteral("/home/anna/Notizen/Einkauf für Größe.rtf");
     }
     void jobTitle()
     {
