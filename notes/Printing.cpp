@@ -139,7 +139,8 @@ public:
         m_landscape->setObjectName(QStringLiteral("Querformat"));
         orientationLayout->addWidget(m_portrait);
         orientationLayout->addWidget(m_landscape);
-        (printer.pageLayout().orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)->setChecked(true);
+        (printer.pageLayout().orientation() == QPageLayout::Landscape ? m_landscape : m_portrait)
+            ->setChecked(true);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -200,9 +201,15 @@ QPrinter* Printer()
     return Current().get();
 }
 
-void SetPrinter(std::unique_ptr<QPrinter> printer) { ReplacePrinter(std::move(printer)); }
+void SetPrinter(std::unique_ptr<QPrinter> printer)
+{
+    ReplacePrinter(std::move(printer));
+}
 
-void SetDefaultPrinterLookup(std::function<QPrinterInfo()> lookup) { DefaultLookup() = std::move(lookup); }
+void SetDefaultPrinterLookup(std::function<QPrinterInfo()> lookup)
+{
+    DefaultLookup() = std::move(lookup);
+}
 
 TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
@@ -249,7 +256,8 @@ bool TPrinterSetupDialog::Execute()
         throw EError(JobRunning);
     QPrinter* printer = current;
     const QString name = form.PrinterName();
-    if (!name.isEmpty() && (current->outputFormat() != QPrinter::NativeFormat || name != current->printerName())) {
+    if (!name.isEmpty() &&
+        (current->outputFormat() != QPrinter::NativeFormat || name != current->printerName())) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(name);
         if (info.isNull())
             throw EError(InvalidPrinter);
@@ -296,4 +304,7 @@ void PrintRichEdit(TRichEdit& edit, const QString& title)
     }
 }
 
-bool IsPrinting(const TRichEdit* edit) { return job.running && edit && job.edit == edit; }
+bool IsPrinting(const TRichEdit* edit)
+{
+    return job.running && edit && job.edit == edit;
+}

@@ -35,7 +35,10 @@ struct TRichEdit::PageLayout
     std::vector<Line> lines;
 };
 
-void TRichEdit::PageLayoutDeleter::operator()(PageLayout* layout) const { std::default_delete<PageLayout>()(layout); }
+void TRichEdit::PageLayoutDeleter::operator()(PageLayout* layout) const
+{
+    std::default_delete<PageLayout>()(layout);
+}
 
 TRichEdit::~TRichEdit() = default;
 
@@ -112,7 +115,8 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
 
     // The first line that holds start, then every following line that still fits the page whole;
     // the first line is taken even when it is taller than the page, so every call makes progress.
-    auto first = std::partition_point(lines.begin(), lines.end(), [start](const Line& l) { return l.end <= start; });
+    auto first =
+        std::partition_point(lines.begin(), lines.end(), [start](const Line& l) { return l.end <= start; });
     if (first == lines.end())
         first = lines.end() - 1;
     const QRectF& page = m_pages->pagePixels;
@@ -136,4 +140,7 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
     return last->end;
 }
 
-void TRichEdit::ReleaseFormatRange() { m_pages.reset(); }
+void TRichEdit::ReleaseFormatRange()
+{
+    m_pages.reset();
+}
