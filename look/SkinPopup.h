@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QKeySequence;
+class TbsSkinData;
+
+// The German key names of a shortcut ("Strg+C", "Einfg", "Entf").
+QString ShortcutText(const QKeySequence& shortcut);
+
+// A skinned drop-down: one line per action, dividers for separators. Choosing an entry closes every
+// open drop-down first and then triggers the entry if it is enabled. An entry that has a menu of its
+// own (the list behind the menu bar's marker) runs its handler and opens that menu beside it.
+class TbsSkinPopup : public QWidget
+{
+    Q_OBJECT
+public:
+    TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* skin, const QFont& font, int itemHeight,
+                 TbsSkinPopup* parentPopup = nullptr);
+
+    // Shows the drop-down with its top-left corner at pos, kept inside the work area.
+    void Popup(const QPoint& pos);
+
+    int EntryCount() const { return int(m_entries.size()); }
+    QAction* Entry(int index) const;
+    QRect EntryRect(int index) const;
+    int Highlighted() const { return m_highlighted; }
+    TbsSkinPopup* ChildPopup() const { return m_child; }
+    QSize sizeHint() const override;
+
+    // Closes this drop-down, the ones it opened and the ones that opened it.
+    void CloseChain();
+
+signals:
+    // The pointer moved outside every drop-down (global position).
+    void PointerOutside(const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct PopupEntry
+    {
+        QPointer<QAction> action;
+        bool separator;
+        int top;
+        int height;
+    };
+
+    int EntryAt(const QPoint& pos) const;
+    void MoveHighlight(int step);
+    void Choose(int index);
+    QColor TextColor(bool enabled) const;
+
+    const TbsSkinData* m_skin;
+    QFont m_font;
+    QList<PopupEntry> m_entries;
+    int m_highlighted = -1;
+    int m_width = 0;
+    int m_height = 0;
+    QPointer<TbsSkinPopup> m_parentPopup;
+    QPointer<TbsSkinPopup> m_child;
+};
