@@ -432,8 +432,9 @@ bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == m_host.data()) {
+        // The subwindow drops its mask while it handles a resize: set the outline again afterwards.
         if (type == QEvent::Resize)
-            UpdateOutline();
+            QMetaObject::invokeMethod(this, &TbsBusinessSkinForm::UpdateOutline, Qt::QueuedConnection);
         if (type == QEvent::Resize || type == QEvent::Move)
             emit WindowChanged();
         return false;

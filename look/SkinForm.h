@@ -84,7 +84,10 @@ public:
     // The title as drawn: cut at its end and followed by "..." when too long.
     QString ShownCaption() const;
     bool IsActive() const;
-    bool ButtonPressed(TbsCaptionButton button) const { return m_pressed == button && m_pressedInside; }
+    bool ButtonPressed(TbsCaptionButton button) const
+    {
+        return m_pressed == button && m_pressedInside && ButtonWorks(button);
+    }
     THitZone HitTest(const QPoint& pos, TbsCaptionButton* button = nullptr) const;
     QSize MinimumSize() const;
     QSize MaximumSize() const;
