@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -51,6 +52,43 @@ QRectF TwipsToPixels(const QRect& twips, const QPaintDevice& device)
     return QRectF(twips.left() * sx, twips.top() * sy, twips.width() * sx, twips.height() * sy);
 }
 
+// Pixel font sizes are screen pixels: on the target they must keep their size, not their pixel count.
+void PixelSizesToPoints(QTextDocument& document, qreal screenDpi)
+{
+    const auto points = [screenDpi](int pixels) { return pixels * 72.0 / screenDpi; };
+    QFont font = document.defaultFont();
+    if (font.pixelSize() > 0) {
+        font.setPointSizeF(points(font.pixelSize()));
+        document.setDefaultFont(font);
+    }
+    struct Run
+    {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::FontPixelSize))
+                continue;
+            const int pixels = format.intProperty(QTextFormat::FontPixelSize);
+            format.clearProperty(QTextFormat::FontPixelSize);
+            if (pixels > 0)
+                format.setFontPointSize(points(pixels));
+            runs.push_back({fragment.position(), fragment.position() + fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const Run& run : runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+}
+
 std::vector<Line> CollectLines(const QTextDocument& document)
 {
     std::vector<Line> lines;
@@ -94,6 +132,7 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         // A copy of the content: edits made while the job runs do not disturb its pages.
         pages->document.reset(document()->clone());
         QTextDocument& doc = *pages->document;
+        PixelSizesToPoints(doc, logicalDpiY());
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
         QTextOption option = doc.defaultTextOption();

@@ -82,6 +82,35 @@ private slots:
             QVERIFY(PdfText(m_pdf).contains(QStringLiteral("Zeile %1\n").arg(count)));
     }
 
+    // A font sized in screen pixels prints at the same size as its equivalent in points.
+    void pixelSizedFontsKeepTheirSize()
+    {
+        QFont pixels(QStringLiteral("Liberation Sans"));
+        pixels.setPixelSize(16);
+        QFont points(QStringLiteral("Liberation Sans"));
+        TRichEdit edit;
+        points.setPointSizeF(16 * 72.0 / edit.logicalDpiY());
+        edit.setPlainText(Lines(80));
+        QTextCursor cursor(edit.document());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFont(pixels);
+        cursor.mergeCharFormat(format);
+        const int byPixels = edit.FormatRange(nullptr, Printer(), PageTwips(*Printer()), 0);
+        edit.ReleaseFormatRange();
+        format.setFont(points);
+        cursor.setCharFormat(format);
+        const int byPoints = edit.FormatRange(nullptr, Printer(), PageTwips(*Printer()), 0);
+        edit.ReleaseFormatRange();
+        QVERIFY(byPixels < edit.GetTextLen());
+        QCOMPARE(byPixels, byPoints);
+
+        edit.setPlainText(Lines(80));
+        edit.SetBaseFont(pixels);
+        QCOMPARE(edit.FormatRange(nullptr, Printer(), PageTwips(*Printer()), 0), byPoints);
+        edit.ReleaseFormatRange();
+    }
+
     void longLinesBreakAtThePrintableWidth()
     {
         QStringList words;
