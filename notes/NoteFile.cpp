@@ -127,8 +127,8 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     const QString target = saveTarget(path);
     const QByteArray name = QFile::encodeName(target);
 
-    // The old file's mode and owner carry over; a read-only file is refused as the owner would be,
-    // also for root.
+    // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
+    // for its owner, also for root.
     struct stat old {};
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists) {
@@ -146,6 +146,12 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     }
 
     const QFileInfo targetInfo(target);
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    struct stat folderStat {};
+    if (::stat(folder.constData(), &folderStat) != 0)
+        throw EError(createError(path, errno));
+    if (::access(folder.constData(), W_OK) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EError(createError(path, EACCES));
     QByteArray tempName =
         QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
                           QStringLiteral(".XXXXXX"));

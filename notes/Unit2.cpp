@@ -278,6 +278,12 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the editor leaves, Esc among them, stop at the note: they never reach the frame.
+    event->accept();
+}
+
 void TForm2::Neu2Click() { m_owner->Neu1Click(); }
 void TForm2::Oeffnen1Click() { m_owner->Oeffnen1Click(); }
 void TForm2::Beenden1Click() { m_owner->Beenden1Click(); }

@@ -1,0 +1,322 @@
+// The frame and its notes as a user meets them: start-up, closing with and without saving, the exit
+// order and its cancellation, opening files, tiling.
+
+#include "FileDialogs.h"
+#include "ModalDriver.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "TRichEdit.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace ModalDriver;
+
+namespace {
+void type(QWidget* widget, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, c, Qt::NoModifier);
+}
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestFrame : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TForm1> frame;
+    QTemporaryDir dir;
+
+    TForm2* newNote()
+    {
+        frame->Neu1Click();
+        return frame->Notes().first();
+    }
+    int noteCount() { return int(frame->MdiArea->subWindowList().size()); }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void init()
+    {
+        frame = std::make_unique<TForm1>();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void cleanup()
+    {
+        frame.reset();
+    }
+
+    void startShowsOneEmptyUnnamedNote()
+    {
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Tolvane Notizen"));
+        QCOMPARE(frame->MdiArea->size(), QSize(560, 405));
+        QCOMPARE(noteCount(), 1);
+        TForm2* note = frame->Notes().first();
+        QCOMPARE(note->Caption(), QStringLiteral("Ohne Namen"));
+        QCOMPARE(note->DateiName, QStringLiteral("ohne Namen"));
+        QVERIFY(!note->RichEdit1->Modified());
+        QVERIFY(note->RichEdit1->toPlainText().isEmpty());
+        QCOMPARE(note->RichEdit1->size(), QSize(438, 343 - note->MenuBar->height()));
+    }
+
+    void programDirectory_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("nested") << "/opt/tolvane/tolvane-notizen" << "/opt/tolvane";
+        QTest::newRow("root gives empty") << "/tolvane-notizen" << "";
+    }
+    void programDirectory()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, directory);
+        QCOMPARE(ProgramDirectory(program), directory);
+        QCOMPARE(ProgramDirectory(program) + QStringLiteral("/Hilfe/TolHilfe.chm"),
+                 directory + QStringLiteral("/Hilfe/TolHilfe.chm"));
+    }
+
+    void menusCarryTheirNamesAndShortcutTexts()
+    {
+        TForm2* note = frame->Notes().first();
+        const QStringList top = {"&Datei", "&Bearbeiten", "&Zeichen", "&Fenster", "&Hilfe"};
+        QStringList shown;
+        for (QAction* a : note->MainMenu1->actions())
+            shown << a->text();
+        QCOMPARE(shown, top);
+        QCOMPARE(note->findChild<QAction*>("Speichernals1")->text(), QStringLiteral("Sp&eichern unter"));
+        QCOMPARE(note->Kopieren1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+C"));
+        QCOMPARE(note->Einfuegen1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Einfg"));
+        QCOMPARE(note->Loeschen1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Entf"));
+        QVERIFY(note->Links1->isChecked());
+        QCOMPARE(note->PopupMenu1->actions().size(), 3);
+    }
+
+    void closeQueryAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Abbrechen keeps the note") << "Abbrechen" << false;
+        QTest::newRow("Nein drops the changes") << "&Nein" << true;
+    }
+    void closeQueryAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        TForm2* note = frame->Notes().first();
+        type(note->RichEdit1, QStringLiteral("ä"));
+        QVERIFY(note->RichEdit1->Modified());
+        QString text, caption;
+        AnswerMessageBox(answer, &text, &caption);
+        note->Schliessen1->trigger();
+        settle();
+        QCOMPARE(text, QStringLiteral("Änderungen speichern in ohne Namen?"));
+        QCOMPARE(caption, QStringLiteral("Bestätigung"));
+        QCOMPARE(noteCount(), closes ? 0 : 1);
+        if (!closes)
+            QVERIFY(note->RichEdit1->Modified());
+    }
+
+    void escInNoteAsksAndEscInQuestionCancels()
+    {
+        TForm2* note = frame->Notes().first();
+        type(note->RichEdit1, QStringLiteral("x"));
+        WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QTest::keyClick(note->RichEdit1, Qt::Key_Escape);
+        settle();
+        QCOMPARE(noteCount(), 1);
+        QVERIFY(note->RichEdit1->Modified());
+        QVERIFY(frame->isVisible()); // Esc in a note never reaches the frame
+
+        note->RichEdit1->SetModified(false);
+        QTest::keyClick(note->RichEdit1, Qt::Key_Escape);
+        settle();
+        QCOMPARE(noteCount(), 0);
+    }
+
+    void jaSavesUnderTheNameTheDialogShows()
+    {
+        TForm2* note = frame->Notes().first();
+        type(note->RichEdit1, QStringLiteral("Grüße"));
+        QString prefilled;
+        AnswerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(50, [&] { AnswerFileDialog(dir.filePath(QStringLiteral("ohne Namen")), &prefilled); });
+        QPointer<TForm2> watched = note;
+        note->Schliessen1->trigger();
+        settle();
+        QCOMPARE(prefilled, QStringLiteral("ohne Namen"));
+        QVERIFY(readFile(dir.filePath(QStringLiteral("ohne Namen.txt"))).startsWith("{\\rtf"));
+        QVERIFY(!watched);
+    }
+
+    void jaThenCancelledSaveKeepsTheNoteOpen()
+    {
+        // Nothing was saved, so closing would lose the text: the note stays open and modified.
+        TForm2* note = frame->Notes().first();
+        type(note->RichEdit1, QStringLiteral("wichtig"));
+        AnswerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(50, [] { AnswerFileDialog(QString()); });
+        note->Schliessen1->trigger();
+        settle();
+        QCOMPARE(noteCount(), 1);
+        QVERIFY(note->RichEdit1->Modified());
+        QCOMPARE(note->RichEdit1->toPlainText(), QStringLiteral("wichtig"));
+    }
+
+    void exitAsksMostRecentFirstAndStopsAtAbbrechen()
+    {
+        TForm2* first = frame->Notes().first();
+        TForm2* second = newNote();
+        TForm2* third = newNote();
+        for (TForm2* n : {first, second, third})
+            type(n->RichEdit1, QStringLiteral("x"));
+        frame->MdiArea->setActiveSubWindow(second->Host()); // focus order now: second, third, first
+        QCOMPARE(frame->Notes(), (QList<TForm2*>{second, third, first}));
+
+        QStringList asked;
+        AnswerMessageBox(QStringLiteral("&Nein"));
+        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("Abbrechen")); });
+        frame->Beenden1Click();
+        settle();
+        QCOMPARE(noteCount(), 3);
+        QVERIFY(frame->isVisible());
+        QVERIFY(first->RichEdit1->Modified()); // never asked
+
+        // Then all agree: the run ends.
+        for (TForm2* n : {first, second, third})
+            n->RichEdit1->SetModified(false);
+        frame->Beenden1Click();
+        QVERIFY(!frame->isVisible());
+    }
+
+    void exitIsAbandonedWhenASaveFails()
+    {
+        TForm2* note = frame->Notes().first();
+        const QString folder = dir.filePath(QStringLiteral("schreibgeschuetzt"));
+        QDir().mkpath(folder);
+        note->DateiName = folder + QStringLiteral("/n.txt");
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        type(note->RichEdit1, QStringLiteral("x"));
+        QString error;
+        AnswerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        frame->Beenden1Click();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(noteCount(), 1);
+        QCOMPARE(error, QStringLiteral("Datei \"%1\" kann nicht erstellt werden. Zugriff verweigert.")
+                            .arg(note->DateiName));
+    }
+
+    void openDialog()
+    {
+        const QString file = dir.filePath(QStringLiteral("brief.txt"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("erste\nzweite\rdritte\r\n");
+        }
+        // Cancel creates nothing.
+        AnswerFileDialog(QString());
+        frame->Oeffnen1Click();
+        QCOMPARE(noteCount(), 1);
+
+        AnswerFileDialog(file);
+        frame->Oeffnen1Click();
+        QCOMPARE(noteCount(), 2);
+        TForm2* opened = frame->Notes().first();
+        QCOMPARE(opened->Caption(), QStringLiteral("brief.txt"));
+        QCOMPARE(opened->RichEdit1->document()->blockCount(), 4);
+        QVERIFY(!opened->RichEdit1->Modified());
+        QCOMPARE(opened->RichEdit1->SelStart(), 0);
+
+        // The second use shows the chosen path; the same file again gives a second note.
+        QString prefilled, filter;
+        AnswerFileDialog(file, &prefilled, &filter);
+        frame->Oeffnen1Click();
+        QCOMPARE(prefilled, QStringLiteral("brief.txt"));
+        QCOMPARE(noteCount(), 3);
+    }
+
+    void openingAMissingFileKeepsTheNote()
+    {
+        const QString missing = dir.filePath(QStringLiteral("fehlt.txt"));
+        QString error;
+        AnswerFileDialog(missing);
+        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        frame->Oeffnen1->trigger();
+        QCOMPARE(error, QStringLiteral("Datei %1 kann nicht geöffnet werden. Das System kann die angegebene "
+                                       "Datei nicht finden.")
+                            .arg(missing));
+        QCOMPARE(noteCount(), 2);
+        TForm2* note = frame->Notes().first();
+        QCOMPARE(note->Caption(), QStringLiteral("fehlt.txt"));
+        QCOMPARE(note->DateiName, missing);
+        QVERIFY(!note->RichEdit1->Modified());
+
+        // A later save creates the file at that path.
+        type(note->RichEdit1, QStringLiteral("neu"));
+        note->Speichern1->trigger();
+        QVERIFY(readFile(missing).startsWith("{\\rtf"));
+        QVERIFY(!note->RichEdit1->Modified());
+    }
+
+    void filterShowsExactTextsAndAllFilesMeansEveryFile()
+    {
+        QFileDialog* dialog = OpenDialog1();
+        SetDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
+        QStringList shown;
+        WhenModal([&](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        RunFileDialog(*dialog);
+        QCOMPARE(shown, (QStringList{"Text Files (*.txt)", "Alle Files(*.*)"}));
+        QCOMPARE(dialog->nameFilters().at(1).endsWith(QStringLiteral("(*)")), true);
+    }
+
+    void tileMakesFullWidthBands()
+    {
+        const QRect area = frame->MdiArea->viewport()->rect();
+        frame->Tile();
+        QCOMPARE(frame->Notes().first()->Host()->geometry(), area);
+        TForm2* second = newNote();
+        second->Neben1->trigger();
+        QRect top = frame->Notes().at(0)->Host()->geometry();
+        QRect bottom = frame->Notes().at(1)->Host()->geometry();
+        if (top.y() > bottom.y())
+            std::swap(top, bottom);
+        QCOMPARE(top, QRect(0, 0, area.width(), area.height() / 2));
+        QCOMPARE(bottom, QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
+        second->Hinter->trigger(); // cascade keeps both notes
+        QCOMPARE(noteCount(), 2);
+    }
+
+    void escOnFrameExits()
+    {
+        frame->Notes().first()->Host()->close();
+        settle();
+        QTest::keyClick(frame.get(), Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(!frame->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrame)
+#include "tst_frame.moc"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real program under its own Xvfb, worked with the keyboard as a user would: type a note with
+# umlauts, save it under a name while closing, open it again, add to it, save again, exit.
+# Usage: note_roundtrip.sh PROGRAM RTFDUMP
+set -euo pipefail
+program=$1
+rtfdump=$2
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
+
+work=$(mktemp -d)
+display=:$((200 + $$ % 500))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export DISPLAY=$display HOME=$work LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+(cd "$work" && exec "$program") &
+pid=$!
+
+wait_for() { # wait_for DESCRIPTION COMMAND...
+    local what=$1; shift
+    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "FAIL: timed out waiting for $what"; exit 1
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$"; }
+focus_named() { xdotool windowactivate --sync "$(window_named "$1" | head -1)" 2>/dev/null || xdotool windowfocus --sync "$(window_named "$1" | head -1)"; }
+
+wait_for "the frame" window_named "Tolvane Notizen"
+focus_named "Tolvane Notizen"
+sleep 0.5
+xdotool type --delay 20 "Grüße aus Köln"
+sleep 0.3
+
+# Esc closes the note: "&Ja" (the default button) saves it, the save dialog takes the name.
+xdotool key Escape
+wait_for "the question" window_named "Bestätigung"
+focus_named "Bestätigung"
+xdotool key Return
+wait_for "the save dialog" xdotool search --onlyvisible --class "tolvane-notizen" --name "speichern|Speichern"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/brief"
+xdotool key Return
+wait_for "the saved file" test -s "$work/brief.txt"
+text=$("$rtfdump" "$work/brief.txt")
+[ "$text" = "Grüße aus Köln" ] || { echo "FAIL: saved text is '$text'"; exit 1; }
+
+# Open it again through the frame's own menu.
+sleep 0.5
+focus_named "Tolvane Notizen"
+xdotool key alt+d
+sleep 0.3
+xdotool key Down Return
+wait_for "the open dialog" xdotool search --onlyvisible --class "tolvane-notizen" --name "ffnen"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/brief.txt"
+xdotool key Return
+sleep 1
+
+# The caret stands at the start of the reopened text; add a word and save by closing again.
+xdotool type --delay 20 "Neu: "
+xdotool key Escape
+wait_for "the second question" window_named "Bestätigung"
+focus_named "Bestätigung"
+xdotool key Return
+for _ in $(seq 50); do
+    text=$("$rtfdump" "$work/brief.txt")
+    [ "$text" = "Neu: Grüße aus Köln" ] && break
+    sleep 0.1
+done
+[ "$text" = "Neu: Grüße aus Köln" ] || { echo "FAIL: resaved text is '$text'"; exit 1; }
+
+# Esc on the empty frame ends the run.
+sleep 0.3
+focus_named "Tolvane Notizen"
+xdotool key Escape
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the program did not end"; exit 1; fi
+wait "$pid" || { echo "FAIL: the program ended with an error"; exit 1; }
+pid=
+echo "PASS"
