@@ -6,10 +6,13 @@
 #include <QRect>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QPainter;
+class QTextCharFormat;
 class QPaintDevice;
 
 // The note's editing control. Positions count a paragraph break as one character, the same in every
@@ -71,8 +74,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Copies carry RTF besides HTML and plain text; pasting takes RTF first.
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Applies change to the format of every run in the selection, else to the format typed next.
+    void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
+
     struct PageLayout;
     struct PageLayoutDeleter {
         void operator()(PageLayout* layout) const; // defined beside the page layout

@@ -1,0 +1,197 @@
+#include "RtfControlWords.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Rtf {
+namespace {
+
+struct Entry
+{
+    std::string_view name;
+    ControlWord word;
+};
+
+constexpr ControlWord flag(Word w)
+{
+    return {w, Kind::Flag, 0};
+}
+constexpr ControlWord toggle(Word w)
+{
+    return {w, Kind::Toggle, 0};
+}
+constexpr ControlWord value(Word w)
+{
+    return {w, Kind::Value, 0};
+}
+constexpr ControlWord destination(Word w)
+{
+    return {w, Kind::Destination, 0};
+}
+constexpr ControlWord skip()
+{
+    return {Word::Unknown, Kind::Skip, 0};
+}
+constexpr ControlWord character(char16_t c)
+{
+    return {Word::Unknown, Kind::Character, c};
+}
+
+// Sorted by name for the binary search below.
+constexpr Entry table[] = {
+    {"annotation", skip()},
+    {"ansi", flag(Word::Ansi)},
+    {"ansicpg", value(Word::AnsiCpg)},
+    {"atnauthor", skip()},
+    {"atndate", skip()},
+    {"atnid", skip()},
+    {"author", skip()},
+    {"b", toggle(Word::Bold)},
+    {"bin", value(Word::Bin)},
+    {"bkmkend", skip()},
+    {"bkmkstart", skip()},
+    {"blue", value(Word::Blue)},
+    {"bullet", character(0x2022)},
+    {"buptim", skip()},
+    {"cb", value(Word::BackColor)},
+    {"cell", flag(Word::Cell)},
+    {"cf", value(Word::ForeColor)},
+    {"colortbl", destination(Word::ColorTable)},
+    {"comment", skip()},
+    {"company", skip()},
+    {"cpg", value(Word::FontCodePage)},
+    {"creatim", skip()},
+    {"datastore", skip()},
+    {"deff", value(Word::Deff)},
+    {"doccomm", skip()},
+    {"emdash", character(0x2014)},
+    {"emspace", character(0x2003)},
+    {"endash", character(0x2013)},
+    {"enspace", character(0x2002)},
+    {"f", value(Word::Font)},
+    {"fcharset", value(Word::FontCharset)},
+    {"fi", value(Word::FirstIndent)},
+    {"fldinst", skip()},
+    {"fldrslt", destination(Word::FieldResult)},
+    {"fonttbl", destination(Word::FontTable)},
+    {"footer", skip()},
+    {"footerf", skip()},
+    {"footerl", skip()},
+    {"footerr", skip()},
+    {"footnote", skip()},
+    {"fs", value(Word::FontSize)},
+    {"ftncn", skip()},
+    {"ftnsep", skip()},
+    {"ftnsepc", skip()},
+    {"green", value(Word::Green)},
+    {"header", skip()},
+    {"headerf", skip()},
+    {"headerl", skip()},
+    {"headerr", skip()},
+    {"highlight", value(Word::Highlight)},
+    {"i", toggle(Word::Italic)},
+    {"info", skip()},
+    {"keywords", skip()},
+    {"latentstyles", skip()},
+    {"ldblquote", character(0x201C)},
+    {"li", value(Word::LeftIndent)},
+    {"line", flag(Word::Line)},
+    {"listoverridetable", skip()},
+    {"listtable", skip()},
+    {"lquote", character(0x2018)},
+    {"ltrmark", character(0x200E)},
+    {"mac", flag(Word::Mac)},
+    {"nestcell", flag(Word::Cell)},
+    {"nestrow", flag(Word::Row)},
+    {"nonshppict", skip()},
+    {"nosupersub", flag(Word::NoSuperSub)},
+    {"objclass", skip()},
+    {"objdata", skip()},
+    {"objname", skip()},
+    {"operator", skip()},
+    {"page", flag(Word::Par)},
+    {"par", flag(Word::Par)},
+    {"pard", flag(Word::Pard)},
+    {"pc", flag(Word::Pc)},
+    {"pca", flag(Word::Pca)},
+    {"pict", skip()},
+    {"plain", flag(Word::Plain)},
+    {"pn", skip()},
+    {"printim", skip()},
+    {"qc", flag(Word::AlignCenter)},
+    {"qj", flag(Word::AlignJustify)},
+    {"ql", flag(Word::AlignLeft)},
+    {"qmspace", character(0x2005)},
+    {"qr", flag(Word::AlignRight)},
+    {"rdblquote", character(0x201D)},
+    {"red", value(Word::Red)},
+    {"revtbl", skip()},
+    {"revtim", skip()},
+    {"ri", value(Word::RightIndent)},
+    {"row", flag(Word::Row)},
+    {"rquote", character(0x2019)},
+    {"rsidtbl", skip()},
+    {"rtf", value(Word::Rtf)},
+    {"rtlmark", character(0x200F)},
+    {"rxe", skip()},
+    {"sect", flag(Word::Par)},
+    {"shpinst", skip()},
+    {"strike", toggle(Word::Strike)},
+    {"striked", toggle(Word::Strike)},
+    {"stylesheet", skip()},
+    {"sub", flag(Word::Sub)},
+    {"subject", skip()},
+    {"super", flag(Word::Super)},
+    {"tab", flag(Word::Tab)},
+    {"tc", skip()},
+    {"template", skip()},
+    {"themedata", skip()},
+    {"title", skip()},
+    {"txe", skip()},
+    {"u", value(Word::Unicode)},
+    {"uc", value(Word::UnicodeSkip)},
+    {"ud", destination(Word::Ud)},
+    {"ul", toggle(Word::Underline)},
+    {"uld", toggle(Word::Underline)},
+    {"uldash", toggle(Word::Underline)},
+    {"uldashd", toggle(Word::Underline)},
+    {"uldashdd", toggle(Word::Underline)},
+    {"uldb", toggle(Word::Underline)},
+    {"ulhwave", toggle(Word::Underline)},
+    {"ulldash", toggle(Word::Underline)},
+    {"ulnone", flag(Word::UnderlineNone)},
+    {"ulth", toggle(Word::Underline)},
+    {"ulthd", toggle(Word::Underline)},
+    {"ulthdash", toggle(Word::Underline)},
+    {"ulw", toggle(Word::Underline)},
+    {"ulwave", toggle(Word::Underline)},
+    {"upr", destination(Word::Upr)},
+    {"v", toggle(Word::Hidden)},
+    {"xe", skip()},
+    {"xmlnstbl", skip()},
+    {"zwbo", character(0x200B)},
+    {"zwj", character(0x200D)},
+    {"zwnj", character(0x200C)},
+};
+
+constexpr bool isSorted()
+{
+    for (size_t i = 1; i < std::size(table); ++i)
+        if (!(table[i - 1].name < table[i].name))
+            return false;
+    return true;
+}
+static_assert(isSorted(), "control word table must be sorted");
+
+} // namespace
+
+ControlWord LookUp(std::string_view name)
+{
+    const auto it = std::lower_bound(std::begin(table), std::end(table), name,
+                                     [](const Entry& e, std::string_view n) { return e.name < n; });
+    if (it != std::end(table) && it->name == name)
+        return it->word;
+    return {};
+}
+
+} // namespace Rtf

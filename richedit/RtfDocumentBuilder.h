@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QTextDocument;
+
+namespace Rtf {
+
+struct FontEntry
+{
+    QString name;
+    int charset = -1; // -1: none given
+    int codePage = 0; // \cpg; 0: from the character set
+};
+
+// Font and colour tables and document defaults, filled by the reader, used by the builder.
+struct Tables
+{
+    std::unordered_map<int32_t, FontEntry> fonts;
+    std::vector<QColor> colors; // an invalid colour is the automatic colour
+    int32_t defaultFont = 0;
+    int ansiCodePage = 1252;
+};
+
+// Character properties of a group; font -1 is the default font.
+struct CharState
+{
+    int32_t font = -1;
+    int32_t fore = -1;
+    int32_t back = -1;
+    int16_t halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int8_t vertical = 0; // 1 superscript, -1 subscript
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState
+{
+    int32_t leftIndent = 0; // twips
+    int32_t rightIndent = 0;
+    int32_t firstIndent = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool operator==(const ParaState&) const = default;
+};
+
+size_t qHash(const CharState& s, size_t seed = 0);
+
+// Appends runs and paragraphs to a document. Bytes are kept until the code page or the format
+// changes, so that a multi-byte character split over \'hh escapes and plain bytes decodes whole.
+class DocumentBuilder
+{
+public:
+    DocumentBuilder(QTextDocument& doc, const Tables& tables);
+
+    void AppendBytes(std::string_view bytes, int codePage, const CharState& format);
+    void AppendChar(char16_t ch, const CharState& format);
+    void EndParagraph(const ParaState& para);
+    void Finish(const ParaState& para);
+
+private:
+    void setFormat(const CharState& format);
+    void decodeBytes();
+    void resolveSurrogate();
+    void flushText();
+    const QTextCharFormat& charFormat(const CharState& format);
+
+    const Tables& m_tables;
+    QTextCursor m_cursor;
+    std::string m_bytes;
+    int m_bytesCodePage = 0;
+    QString m_text;
+    CharState m_format;
+    char16_t m_highSurrogate = 0;
+    ParaState m_blockPara;
+    bool m_blockParaSet = false;
+    QHash<CharState, QTextCharFormat> m_formats;
+};
+
+} // namespace Rtf

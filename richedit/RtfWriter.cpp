@@ -1,0 +1,332 @@
+#include "RtfWriter.h"
+
+#include "CodePage.h"
+#include "RichEditFormat.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace Rtf {
+namespace {
+
+struct Font
+{
+    QString name;
+    int charset; // -1: none
+};
+
+// What the writer emits for a run; compared to skip repeating an unchanged format.
+struct RunFormat
+{
+    int font = 0;
+    int halfPoints = 24;
+    int fore = 0; // colour table index; 0 automatic
+    int back = 0; // 0 none
+    bool bold = false, italic = false, underline = false, strike = false;
+    int vertical = 0;
+    bool ansi = true; // the font's bytes are Windows-1252
+    bool operator==(const RunFormat&) const = default;
+};
+
+class Writer
+{
+public:
+    explicit Writer(const QTextDocument& doc) : m_doc(doc), m_defaultFont(doc.defaultFont())
+    {
+        m_defaultFamily = m_defaultFont.family().left(MaxFaceNameLength);
+        const qreal points = m_defaultFont.pointSizeF();
+        m_defaultHalfPoints = points > 0 ? int(std::lround(points * 2)) : 24;
+        fontIndex(m_defaultFamily, -1); // \deff0
+        m_colors.push_back(QRgb(0));    // index 0: automatic
+    }
+
+    QByteArray Run();
+
+private:
+    void block(const QTextBlock& block);
+    RunFormat runFormat(const QTextCharFormat& f);
+    void startRun(const RunFormat& f);
+    void text(const QString& text, bool ansi);
+    int fontIndex(const QString& name, int charset);
+    int colorIndex(const QColor& color);
+    void header(QByteArray& out);
+
+    void word(const char* w) { m_body.append(w); }
+    void number(int64_t n)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        m_body.append(buf, r.ptr - buf);
+    }
+    void hexByte(int b)
+    {
+        static const char digits[] = "0123456789abcdef";
+        const char buf[4] = {'\\', '\'', digits[(b >> 4) & 15], digits[b & 15]};
+        m_body.append(buf, 4);
+    }
+
+    const QTextDocument& m_doc;
+    QFont m_defaultFont;
+    QString m_defaultFamily;
+    int m_defaultHalfPoints = 24;
+    QByteArray m_body;
+    std::vector<Font> m_fonts;
+    QHash<QPair<QString, int>, int> m_fontIndex;
+    std::vector<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    RunFormat m_run;
+    bool m_runStarted = false;
+    bool m_unicode = false;
+};
+
+int Writer::fontIndex(const QString& name, int charset)
+{
+    const auto key = qMakePair(name, charset);
+    auto it = m_fontIndex.find(key);
+    if (it != m_fontIndex.end())
+        return *it;
+    m_fonts.push_back({name, charset});
+    return *m_fontIndex.insert(key, int(m_fonts.size() - 1));
+}
+
+int Writer::colorIndex(const QColor& color)
+{
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    auto it = m_colorIndex.find(rgb);
+    if (it != m_colorIndex.end())
+        return *it;
+    m_colors.push_back(rgb);
+    return *m_colorIndex.insert(rgb, int(m_colors.size() - 1));
+}
+
+RunFormat Writer::runFormat(const QTextCharFormat& f)
+{
+    RunFormat r;
+    QString family = m_defaultFamily;
+    if (f.hasProperty(QTextFormat::FontFamilies)) {
+        const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
+        if (!families.isEmpty())
+            family = families.first().left(MaxFaceNameLength);
+    } else if (f.hasProperty(QTextFormat::FontFamily)) {
+        family = f.property(QTextFormat::FontFamily).toString().left(MaxFaceNameLength);
+    }
+    const int charset = f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : -1;
+    r.font = fontIndex(family, charset);
+    r.ansi = charset < 0 || CodePage::FromCharset(charset) == 0 ||
+             CodePage::FromCharset(charset) == CodePage::Ansi;
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        r.halfPoints = int(std::lround(f.fontPointSize() * 2));
+    else
+        r.halfPoints = m_defaultHalfPoints;
+    r.bold = f.fontWeight() >= QFont::DemiBold;
+    r.italic = f.fontItalic();
+    r.underline = f.fontUnderline();
+    r.strike = f.fontStrikeOut();
+    r.vertical = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+                 : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? -1
+                                                                            : 0;
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        r.fore = colorIndex(f.foreground().color());
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        r.back = colorIndex(f.background().color());
+    return r;
+}
+
+void Writer::startRun(const RunFormat& f)
+{
+    if (m_runStarted && f == m_run)
+        return;
+    m_run = f;
+    m_runStarted = true;
+    word("\\plain\\f");
+    number(f.font);
+    word("\\fs");
+    number(f.halfPoints);
+    if (f.bold)
+        word("\\b");
+    if (f.italic)
+        word("\\i");
+    if (f.underline)
+        word("\\ul");
+    if (f.strike)
+        word("\\strike");
+    if (f.vertical > 0)
+        word("\\super");
+    if (f.vertical < 0)
+        word("\\sub");
+    if (f.fore) {
+        word("\\cf");
+        number(f.fore);
+    }
+    if (f.back) {
+        word("\\highlight");
+        number(f.back);
+    }
+    m_body.append(' ');
+}
+
+void Writer::text(const QString& text, bool ansi)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = p + text.size();
+    while (p < end) {
+        // Plain ASCII goes out in one piece.
+        const char16_t* run = p;
+        while (p < end && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != '{' && *p != '}')
+            ++p;
+        if (p > run) {
+            const qsizetype start = m_body.size();
+            m_body.resize(start + (p - run));
+            char* dst = m_body.data() + start;
+            for (const char16_t* q = run; q < p; ++q)
+                *dst++ = char(*q);
+            continue;
+        }
+        const char16_t c = *p++;
+        switch (c) {
+        case '\\':
+            word("\\\\");
+            continue;
+        case '{':
+            word("\\{");
+            continue;
+        case '}':
+            word("\\}");
+            continue;
+        case '\t':
+            word("\\tab ");
+            continue;
+        case 0x2028:
+            word("\\line ");
+            continue;
+        case 0x00A0:
+            word("\\~");
+            continue;
+        case 0x00AD:
+            word("\\-");
+            continue;
+        case 0x2011:
+            word("\\_");
+            continue;
+        case 0xFFFC:
+            continue; // an embedded object; objects are not kept
+        default:
+            break;
+        }
+        if (c < 0x80) {
+            hexByte(c);
+            continue;
+        }
+        const int b = ansi ? CodePage::AnsiByte(c) : -1;
+        if (b >= 0) {
+            hexByte(b);
+            continue;
+        }
+        m_unicode = true;
+        word("\\u");
+        number(int16_t(c));
+        m_body.append('?');
+    }
+}
+
+void Writer::block(const QTextBlock& b)
+{
+    const QTextBlockFormat bf = b.blockFormat();
+    word("\\pard");
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        word("\\qr");
+    else if (a & Qt::AlignHCenter)
+        word("\\qc");
+    else if (a & Qt::AlignJustify)
+        word("\\qj");
+    const auto indent = [this](const char* w, qreal pixels) {
+        const int64_t twips = std::llround(pixels * TwipsPerPixel);
+        if (twips) {
+            word(w);
+            number(twips);
+        }
+    };
+    indent("\\li", bf.leftMargin());
+    indent("\\ri", bf.rightMargin());
+    indent("\\fi", bf.textIndent());
+    m_body.append(' ');
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const RunFormat f = runFormat(frag.charFormat());
+        startRun(f);
+        text(frag.text(), f.ansi);
+    }
+}
+
+void Writer::header(QByteArray& out)
+{
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+    if (m_unicode)
+        out.append("\\uc1");
+    out.append("{\\fonttbl");
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const Font& font = m_fonts[i];
+        out.append("{\\f").append(QByteArray::number(qulonglong(i))).append("\\fnil");
+        if (font.charset >= 0)
+            out.append("\\fcharset").append(QByteArray::number(font.charset));
+        out.append(' ');
+        QString name = font.name;
+        name.remove(QLatin1Char(';'));
+        int cp = CodePage::FromCharset(font.charset);
+        std::string bytes = CodePage::Encode(cp ? cp : CodePage::Ansi, name);
+        if (bytes.empty())
+            bytes = name.toLatin1().toStdString(); // no better spelling of the name exists
+        for (unsigned char c : bytes) {
+            if (c == '\\' || c == '{' || c == '}' || c < 0x20 || c >= 0x80) {
+                static const char digits[] = "0123456789abcdef";
+                out.append("\\'").append(digits[c >> 4]).append(digits[c & 15]);
+            } else {
+                out.append(char(c));
+            }
+        }
+        out.append(";}");
+    }
+    out.append("}\r\n{\\colortbl;");
+    for (size_t i = 1; i < m_colors.size(); ++i) {
+        out.append("\\red").append(QByteArray::number(qRed(m_colors[i])));
+        out.append("\\green").append(QByteArray::number(qGreen(m_colors[i])));
+        out.append("\\blue").append(QByteArray::number(qBlue(m_colors[i])));
+        out.append(';');
+    }
+    out.append("}\r\n");
+}
+
+QByteArray Writer::Run()
+{
+    m_body.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 256);
+    bool first = true;
+    for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
+        if (!first)
+            word("\\par\r\n");
+        first = false;
+        block(b);
+    }
+    QByteArray out;
+    out.reserve(m_body.size() + 1024);
+    header(out);
+    out.append(m_body);
+    out.append("}\r\n");
+    return out;
+}
+
+} // namespace
+
+QByteArray Write(const QTextDocument& doc)
+{
+    return Writer(doc).Run();
+}
+
+} // namespace Rtf

@@ -1,0 +1,108 @@
+// rtfdump FILE | --runs FILE | --resave IN OUT
+// Loads a file as a note does and prints its text, its runs, or saves it again as a note does.
+#include "NoteFile.h"
+#include "RichEditFormat.h"
+#include "TApplication.h"
+#include "TRichEdit.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString alignmentName(Qt::Alignment a)
+{
+    a &= Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        return QStringLiteral("right");
+    if (a & Qt::AlignHCenter)
+        return QStringLiteral("center");
+    if (a & Qt::AlignJustify)
+        return QStringLiteral("justify");
+    return QStringLiteral("left");
+}
+
+QString runFormat(const QTextCharFormat& f, const QFont& base)
+{
+    QStringList parts;
+    const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
+    parts << QStringLiteral("font=\"%1\"").arg(families.isEmpty() ? base.family() : families.first());
+    parts << QStringLiteral("size=%1").arg(f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize()
+                                                                                     : base.pointSizeF());
+    if (f.hasProperty(CharsetProperty))
+        parts << QStringLiteral("charset=%1").arg(f.intProperty(CharsetProperty));
+    if (f.fontWeight() >= QFont::DemiBold)
+        parts << QStringLiteral("bold");
+    if (f.fontItalic())
+        parts << QStringLiteral("italic");
+    if (f.fontUnderline())
+        parts << QStringLiteral("underline");
+    if (f.fontStrikeOut())
+        parts << QStringLiteral("strike");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        parts << QStringLiteral("super");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        parts << QStringLiteral("sub");
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        parts << QStringLiteral("color=%1").arg(f.foreground().color().name());
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        parts << QStringLiteral("background=%1").arg(f.background().color().name());
+    return parts.join(QLatin1Char(' '));
+}
+
+int usage()
+{
+    std::fputs("Aufruf: rtfdump DATEI | rtfdump --runs DATEI | rtfdump --resave EIN AUS\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    TRichEdit edit;
+    // The note window's font, as the note sets it.
+    QFont noteFont(QStringLiteral("MS Sans Serif"));
+    noteFont.setPointSize(8);
+    edit.SetBaseFont(noteFont);
+    try {
+        if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) {
+            ReadNoteFile(args[0], edit);
+            for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+                out << b.text().replace(QChar::LineSeparator, QLatin1Char('\n')) << '\n';
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == QLatin1String("--runs")) {
+            ReadNoteFile(args[1], edit);
+            int index = 0;
+            for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++index) {
+                out << "paragraph " << index << " align=" << alignmentName(b.blockFormat().alignment())
+                    << '\n';
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment frag = it.fragment();
+                    out << "  [" << runFormat(frag.charFormat(), edit.BaseFont()) << "] \""
+                        << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
+                }
+            }
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == QLatin1String("--resave")) {
+            ReadNoteFile(args[1], edit);
+            WriteNoteFile(args[2], edit);
+            return 0;
+        }
+    } catch (const EError& e) {
+        out.flush();
+        std::fprintf(stderr, "%s\n", qPrintable(TApplication::ErrorBoxText(e.Message())));
+        return 1;
+    }
+    return usage();
+}
