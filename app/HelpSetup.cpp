@@ -25,7 +25,8 @@ void PrepareHelp(QWidget*)
     HilfeSystem.reset();
     if (!QFileInfo(helpFile).isFile())
         Application->ShowMessage(QStringLiteral("Hilfe-Datei konnte nicht gefunden werden\r") + helpFile);
-    if (!runtime.Loaded || runtime.MajorVersion < 4 || (runtime.MajorVersion == 4 && runtime.MinorVersion < 73))
+    if (!runtime.Loaded || runtime.MajorVersion < 4 ||
+        (runtime.MajorVersion == 4 && runtime.MinorVersion < 73))
         Application->ShowMessage(
             QStringLiteral("Diese Anwendung erfordert die Installation der MS HTML Help 1.2 oder höher"));
     HilfeSystem = std::make_unique<THookHelpSystem>(helpFile, QString(), 0);

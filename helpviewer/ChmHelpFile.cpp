@@ -86,8 +86,8 @@ std::optional<QByteArray> ChmHelpFile::Read(const QByteArray& path) const
     QByteArray bytes(qsizetype(info.length), Qt::Uninitialized);
     if (info.length == 0)
         return bytes;
-    const LONGINT64 read = chm_retrieve_object(m_file.get(), &info,
-                                               reinterpret_cast<unsigned char*>(bytes.data()), 0, info.length);
+    const LONGINT64 read = chm_retrieve_object(
+        m_file.get(), &info, reinterpret_cast<unsigned char*>(bytes.data()), 0, info.length);
     if (read <= 0)
         return std::nullopt;
     bytes.truncate(qsizetype(read));
@@ -124,8 +124,8 @@ std::optional<QByteArray> ChmHelpFile::ContextTopic(quint32 context) const
 
 QByteArray ChmHelpFile::FindDefaultTopic(const ChmSystemInfo& system) const
 {
-    for (const QByteArray& wanted : {system.DefaultTopic, FirstTopic(m_contents), QByteArray("/index.htm"),
-                                     QByteArray("/index.html")}) {
+    for (const QByteArray& wanted :
+         {system.DefaultTopic, FirstTopic(m_contents), QByteArray("/index.htm"), QByteArray("/index.html")}) {
         if (wanted.isEmpty())
             continue;
         if (auto path = Resolve(wanted))

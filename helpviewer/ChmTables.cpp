@@ -126,8 +126,8 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc)
                 lists.push_back(lists.back());
             }
         } else if (name == u"object") {
-            if (!closing && AttributeValue(m.captured(3), QStringLiteral("type")).compare(
-                                u"text/sitemap", Qt::CaseInsensitive) == 0) {
+            if (!closing && AttributeValue(m.captured(3), QStringLiteral("type"))
+                                    .compare(u"text/sitemap", Qt::CaseInsensitive) == 0) {
                 item.emplace();
             } else if (closing && item) {
                 if (!lists.empty() && (!item->Name.isEmpty() || !item->Local.isEmpty()))

@@ -87,8 +87,8 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     QAction* forward = tools->addAction(QStringLiteral("Vorwärts"), m_browser, &QTextBrowser::forward);
     forward->setObjectName(QStringLiteral("Forward"));
     forward->setEnabled(false);
-    QAction* home = tools->addAction(QStringLiteral("Startseite"), this,
-                                     [this] { ShowTopic(m_help->DefaultTopic()); });
+    QAction* home =
+        tools->addAction(QStringLiteral("Startseite"), this, [this] { ShowTopic(m_help->DefaultTopic()); });
     home->setObjectName(QStringLiteral("Home"));
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
