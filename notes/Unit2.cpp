@@ -1,13 +1,17 @@
 #include "Unit2.h"
 
 #include "FileDialogs.h"
+#include "FontDialog.h"
 #include "NoteFile.h"
 #include "Printing.h"
 #include "TApplication.h"
 #include "TFrame.h"
 #include "TRichEdit.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -57,6 +61,7 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
     PrinterSetupDialog1 = new TPrinterSetupDialog(this);
     PrintDialog1 = new TPrintDialog(this);
+    FontDialog1 = new TFontDialog(this);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -97,7 +102,10 @@ QAction* TForm2::MenuItem(QMenu* menu, const char* name, const QString& caption,
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
     if (handler)
-        connect(action, &QAction::triggered, this, [this, handler] { Application->Run([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            m_sender = action;
+            Application->Run([&] { (this->*handler)(); });
+        });
     menu->addAction(action);
     return action;
 }
@@ -135,6 +143,7 @@ void TForm2::BuildMenus()
     QMenu* bearbeiten = submenu("Bearbeiten1", QStringLiteral("&Bearbeiten"));
     Bearbeiten1 = bearbeiten->menuAction();
     connect(Bearbeiten1, &QAction::triggered, this, &TForm2::Bearbeiten1Click);
+    // The plain bar opens the entries itself; the handler runs first all the same.
     connect(bearbeiten, &QMenu::aboutToShow, this, &TForm2::Bearbeiten1Click);
     Ausschneiden1 = MenuItem(bearbeiten, "Ausschneiden1", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
     Kopieren1 = MenuItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
@@ -299,13 +308,71 @@ void TForm2::Drucken1Click()
 }
 void TForm2::Druckereinrichten1Click() { PrinterSetupDialog1->Execute(); }
 
-// Editing and formatting commands.
-void TForm2::Bearbeiten1Click() {}
+// Editing commands: each hands the work to the editor.
 void TForm2::AusschneidenClick() { RichEdit1->CutToClipboard(); }
 void TForm2::KopierenClick() { RichEdit1->CopyToClipboard(); }
 void TForm2::EinfuegenClick() { RichEdit1->PasteFromClipboard(); }
 void TForm2::Loeschen1Click() { RichEdit1->ClearSelection(); }
 void TForm2::Allesauswaehlen1Click() { RichEdit1->SelectAllText(); }
-void TForm2::AusrichtenClick() {}
-void TForm2::Zeilenumbruch1Click() {}
-void TForm2::Font1Click() {}
+
+// Runs each time "&Bearbeiten" opens; the context menu keeps what the last opening left.
+void TForm2::Bearbeiten1Click()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    bool offersText = false;
+    if (data) {
+        offersText = data->hasText() || data->hasHtml();
+        for (const char* rtf : {"text/rtf", "application/rtf", "text/richtext"})
+            offersText = offersText || data->hasFormat(QLatin1String(rtf));
+    }
+    Einfuegen1->setEnabled(offersText);
+    Einfuegen2->setEnabled(Einfuegen1->isEnabled());
+    const bool selected = RichEdit1->SelLength() > 0;
+    for (QAction* item : {Ausschneiden1, Ausschneiden2, Kopieren1, Kopieren2, Loeschen1})
+        item->setEnabled(selected);
+}
+
+// Formatting commands.
+void TForm2::AusrichtenClick()
+{
+    for (QAction* item : {Links1, Rechts1, Zentriert1})
+        item->setChecked(false);
+    m_sender->setChecked(true);
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if (Links1->isChecked())
+        alignment = Qt::AlignLeft;
+    else if (Rechts1->isChecked())
+        alignment = Qt::AlignRight;
+    else if (Zentriert1->isChecked())
+        alignment = Qt::AlignHCenter;
+    RichEdit1->SetParaAlignment(alignment);
+}
+
+void TForm2::Zeilenumbruch1Click()
+{
+    RichEdit1->SetWordWrap(!RichEdit1->WordWrap());
+    RichEdit1->SetScrollBars(RichEdit1->WordWrap() ? TRichEdit::ssVertical : TRichEdit::ssBoth);
+    Zeilenumbruch1->setChecked(RichEdit1->WordWrap());
+}
+
+void TForm2::Font1Click()
+{
+    // The dialog starts from the editor's base font, not from the selection.
+    const QFont base = RichEdit1->BaseFont();
+    TFontChoice preset;
+    preset.name = base.family();
+    preset.size = base.pointSize() > 0 ? base.pointSize() : qRound(base.pixelSize() * 72.0 / 96.0);
+    preset.bold = base.weight() > QFont::Normal;
+    preset.italic = base.italic();
+    preset.underline = base.underline();
+    preset.strikeOut = base.strikeOut();
+    FontDialog1->Font = preset;
+    if (!FontDialog1->Execute())
+        return;
+    const TFontChoice& font = FontDialog1->Font;
+    RichEdit1->SetSelColor(font.color);
+    RichEdit1->SetSelFaceName(font.name.left(31));
+    RichEdit1->SetSelCharset(font.charset);
+    RichEdit1->SetSelStyle(font.bold, font.italic, font.underline, font.strikeOut);
+    RichEdit1->SetSelSizeTwentieths(font.size * 20);
+}

@@ -89,6 +89,7 @@ private:
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, void (TForm2::*handler)());
 
     TFrame* m_owner;
+    QAction* m_sender = nullptr; // the item whose handler runs
     QMdiSubWindow* m_host = nullptr;
 };
 
