@@ -198,7 +198,8 @@ QFont TbsSkinData::Font(const QString& section, const QFont& fallback) const
         return fallback;
     QFont font(name);
     font.setPixelSize(height);
-    font.setBold(Value(section, QStringLiteral("FontStyle")).contains(QLatin1String("Bold"), Qt::CaseInsensitive));
+    font.setBold(
+        Value(section, QStringLiteral("FontStyle")).contains(QLatin1String("Bold"), Qt::CaseInsensitive));
     return font;
 }
 
@@ -243,6 +244,7 @@ void DrawNinePart(QPainter& painter, const QRect& dst, const QImage& image, int 
     const int yd[] = {dst.top(), dst.top() + e, dst.bottom() + 1 - e, dst.bottom() + 1};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            painter.drawImage(QRect(QPoint(xd[col], yd[row]), QPoint(xd[col + 1] - 1, yd[row + 1] - 1)), image,
+            painter.drawImage(QRect(QPoint(xd[col], yd[row]), QPoint(xd[col + 1] - 1, yd[row + 1] - 1)),
+                              image,
                               QRect(QPoint(xs[col], ys[row]), QPoint(xs[col + 1] - 1, ys[row + 1] - 1)));
 }

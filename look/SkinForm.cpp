@@ -82,7 +82,8 @@ int TbsBusinessSkinForm::CaptionHeight() const
 
 int TbsBusinessSkinForm::BorderLeft() const
 {
-    return m_skin && !m_skin->Empty() ? m_skin->Int(SkinForm, QStringLiteral("BorderLeft"), PlainLeft) : PlainLeft;
+    return m_skin && !m_skin->Empty() ? m_skin->Int(SkinForm, QStringLiteral("BorderLeft"), PlainLeft)
+                                      : PlainLeft;
 }
 
 int TbsBusinessSkinForm::BorderRight() const
@@ -104,9 +105,10 @@ QRect TbsBusinessSkinForm::ButtonRect(TbsCaptionButton button) const
     const QString section = QString::fromLatin1(ButtonSections[button]);
     const QRect source = m_skin->Rect(section, QStringLiteral("SkinRect"));
     const int offset = m_skin->Int(section, QStringLiteral("Offset"));
-    const int x = m_skin->Value(section, QStringLiteral("Anchor")).compare(QLatin1String("Right"), Qt::CaseInsensitive)
-                      ? offset
-                      : m_form->width() - offset - source.width();
+    const int x =
+        m_skin->Value(section, QStringLiteral("Anchor")).compare(QLatin1String("Right"), Qt::CaseInsensitive)
+            ? offset
+            : m_form->width() - offset - source.width();
     return QRect(QPoint(x, m_skin->Int(section, QStringLiteral("Top"))), source.size());
 }
 
@@ -258,7 +260,8 @@ void TbsBusinessSkinForm::AttachHost()
     if (QMdiArea* area = sub->mdiArea()) {
         connect(area, &QMdiArea::subWindowActivated, this, [this] {
             m_form->update();
-            emit WindowChanged();
+            if (!QApplication::activePopupWidget())
+                emit WindowChanged();
         });
     }
     UpdateLimits();
@@ -285,7 +288,8 @@ bool TbsBusinessSkinForm::ButtonWorks(TbsCaptionButton button) const
 {
     // With the system-menu icon set, close and the system-menu button work; minimise, maximise and
     // roll-up are only drawn.
-    return !HideCaptionButtons && (BorderIcons & biSystemMenu) && (button == cbClose || button == cbSystemMenu);
+    return !HideCaptionButtons && (BorderIcons & biSystemMenu) &&
+           (button == cbClose || button == cbSystemMenu);
 }
 
 void TbsBusinessSkinForm::RunButton(TbsCaptionButton button)

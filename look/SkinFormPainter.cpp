@@ -39,11 +39,11 @@ QList<FramePart> FrameParts(const TbsSkinData& skin, const QSize& picture, const
         {QRect(lt.x(), 0, rt.x() - lt.x(), lt.y()), QRect(lt.x(), 0, w - lt.x() - rightW, lt.y()), true},
         {QRect(rt.x(), 0, rightW, rt.y()), QRect(w - rightW, 0, rightW, rt.y()), false},
         {QRect(0, lt.y(), left, lb.y() - lt.y()), QRect(0, lt.y(), left, h - lt.y() - bottomH), true},
-        {QRect(pw - right, rt.y(), right, rb.y() - rt.y()), QRect(w - right, rt.y(), right, h - rt.y() - (ph - rb.y())),
-         true},
+        {QRect(pw - right, rt.y(), right, rb.y() - rt.y()),
+         QRect(w - right, rt.y(), right, h - rt.y() - (ph - rb.y())), true},
         {QRect(0, lb.y(), lb.x(), bottomH), QRect(0, h - bottomH, lb.x(), bottomH), false},
-        {QRect(lb.x(), lb.y(), rb.x() - lb.x(), bottomH), QRect(lb.x(), h - bottomH, w - lb.x() - rbW, bottomH),
-         true},
+        {QRect(lb.x(), lb.y(), rb.x() - lb.x(), bottomH),
+         QRect(lb.x(), h - bottomH, w - lb.x() - rbW, bottomH), true},
         {QRect(rb.x(), rb.y(), rbW, ph - rb.y()), QRect(w - rbW, h - (ph - rb.y()), rbW, ph - rb.y()), false},
     };
 }
@@ -53,7 +53,8 @@ QList<FramePart> FrameParts(const TbsSkinData& skin, const QSize& picture, const
 void TbsBusinessSkinForm::Paint(QPainter& painter) const
 {
     const QImage main = m_skin->Picture(SkinForm, QStringLiteral("Picture"));
-    for (const FramePart& part : FrameParts(*m_skin, main.size(), m_form->size(), BorderLeft(), BorderRight())) {
+    for (const FramePart& part :
+         FrameParts(*m_skin, main.size(), m_form->size(), BorderLeft(), BorderRight())) {
         if (part.tiled)
             DrawTiled(painter, part.target, main, part.source);
         else
@@ -70,7 +71,8 @@ void TbsBusinessSkinForm::Paint(QPainter& painter) const
     }
     painter.setFont(CaptionFont());
     painter.setPen(CaptionColor());
-    painter.drawText(CaptionTextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownCaption());
+    painter.drawText(CaptionTextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     ShownCaption());
 }
 
 void TbsBusinessSkinForm::PaintPlain(QPainter& painter) const
@@ -81,7 +83,8 @@ void TbsBusinessSkinForm::PaintPlain(QPainter& painter) const
     painter.drawRect(r.adjusted(0, 0, -1, -1));
     painter.setFont(CaptionFont());
     painter.setPen(CaptionColor());
-    painter.drawText(CaptionTextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownCaption());
+    painter.drawText(CaptionTextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     ShownCaption());
 }
 
 QRegion TbsBusinessSkinForm::OutlineRegion(const QSize& size) const
@@ -99,7 +102,7 @@ QRegion TbsBusinessSkinForm::OutlineRegion(const QSize& size) const
         for (int y = 0; y < th; ++y) {
             for (int x = 0; x < tw; ++x) {
                 const QPoint source = part.source.topLeft() + QPoint(x % std::max(1, part.source.width()),
-                                                                      y % std::max(1, part.source.height()));
+                                                                     y % std::max(1, part.source.height()));
                 if (mask.valid(source) && qGray(mask.pixel(source)) > 127)
                     region -= QRect(part.target.topLeft() + QPoint(x, y), QSize(1, 1));
             }

@@ -234,9 +234,11 @@ void TbsSkinMainMenuBar::paintEvent(QPaintEvent*)
         const bool enabled = item.action->isEnabled();
         QColor color = palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
         if (skinned)
-            color = m_skin->Color(Bar, enabled ? QStringLiteral("FontColor") : QStringLiteral("DisabledFontColor"), color);
+            color = m_skin->Color(
+                Bar, enabled ? QStringLiteral("FontColor") : QStringLiteral("DisabledFontColor"), color);
         p.setPen(color);
-        p.drawText(item.rect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, item.action->text());
+        p.drawText(item.rect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                   item.action->text());
     }
     if (m_markerVisible) {
         const QImage marker = skinned ? m_skin->Picture(Bar, QStringLiteral("MarkerPicture")) : QImage();
@@ -368,7 +370,7 @@ void TbsSkinMainMenuBar::OpenMarkerList()
 void TbsSkinMainMenuBar::ShowPopup(TbsSkinPopup* popup, const QRect& below)
 {
     m_popup = popup;
-    connect(popup, &TbsSkinPopup::PointerOutside, this, &TbsSkinMainMenuBar::TrackPointer);
+    connect(popup, &TbsSkinPopup::PointerMoved, this, &TbsSkinMainMenuBar::TrackPointer);
     const QPoint at = PopupToUp ? mapToGlobal(QPoint(below.left(), below.top() - popup->height()))
                                 : mapToGlobal(QPoint(below.left(), below.bottom() + 2));
     popup->Popup(at);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QMenu>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>

@@ -40,10 +40,10 @@ QString WithoutMnemonic(QString text)
 QString ShortcutText(const QKeySequence& shortcut)
 {
     static const QHash<QString, QString> german = {
-        {"Ctrl", "Strg"},        {"Shift", "Umschalt"},     {"Ins", "Einfg"},        {"Del", "Entf"},
-        {"Backspace", "Rücktaste"}, {"Return", "Eingabe"}, {"Home", "Pos1"},        {"End", "Ende"},
-        {"PgUp", "Bild auf"},    {"PgDown", "Bild ab"},     {"Left", "Links"},       {"Right", "Rechts"},
-        {"Up", "Nach oben"},     {"Down", "Nach unten"},    {"Space", "Leertaste"},  {"Tab", "Tab"},
+        {"Ctrl", "Strg"},           {"Shift", "Umschalt"},  {"Ins", "Einfg"},       {"Del", "Entf"},
+        {"Backspace", "Rücktaste"}, {"Return", "Eingabe"},  {"Home", "Pos1"},       {"End", "Ende"},
+        {"PgUp", "Bild auf"},       {"PgDown", "Bild ab"},  {"Left", "Links"},      {"Right", "Rechts"},
+        {"Up", "Nach oben"},        {"Down", "Nach unten"}, {"Space", "Leertaste"}, {"Tab", "Tab"},
     };
     QStringList keys;
     for (int i = 0; i < shortcut.count(); ++i) {
@@ -63,14 +63,16 @@ QString ShortcutText(const QKeySequence& shortcut)
 
 TbsSkinPopup::TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* skin, const QFont& font,
                            int itemHeight, TbsSkinPopup* parentPopup)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_skin(skin), m_font(font), m_parentPopup(parentPopup)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_skin(skin), m_font(font),
+      m_parentPopup(parentPopup)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFont(font);
     const bool skinned = skin && !skin->Empty();
     const int frame = skinned ? skin->Int(PopupSection, QStringLiteral("PictureEnds"), 3) : 3;
-    const int entryHeight = skinned ? skin->Int(PopupSection, QStringLiteral("ItemHeight"), itemHeight) : itemHeight;
+    const int entryHeight =
+        skinned ? skin->Int(PopupSection, QStringLiteral("ItemHeight"), itemHeight) : itemHeight;
     const int dividerHeight = skinned ? skin->Int(PopupSection, QStringLiteral("DividerHeight"), 9) : 9;
     const int textLeft = skinned ? skin->Int(PopupSection, QStringLiteral("TextLeft"), 24) : 24;
     const int gap = skinned ? skin->Int(PopupSection, QStringLiteral("ShortcutGap"), 24) : 24;
@@ -89,7 +91,8 @@ TbsSkinPopup::TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* sk
         if (!separator) {
             captionWidth = std::max(captionWidth, metrics.horizontalAdvance(WithoutMnemonic(action->text())));
             if (!action->shortcut().isEmpty())
-                shortcutWidth = std::max(shortcutWidth, metrics.horizontalAdvance(ShortcutText(action->shortcut())));
+                shortcutWidth =
+                    std::max(shortcutWidth, metrics.horizontalAdvance(ShortcutText(action->shortcut())));
         }
     }
     m_width = std::max(100, textLeft + captionWidth + (shortcutWidth ? gap + shortcutWidth : 0) + textRight);
@@ -117,7 +120,8 @@ QRect TbsSkinPopup::EntryRect(int index) const
 void TbsSkinPopup::Popup(const QPoint& pos)
 {
     QPoint at = pos;
-    if (const QScreen* screen = QGuiApplication::screenAt(pos) ? QGuiApplication::screenAt(pos) : this->screen()) {
+    if (const QScreen* screen =
+            QGuiApplication::screenAt(pos) ? QGuiApplication::screenAt(pos) : this->screen()) {
         const QRect area = screen->availableGeometry();
         at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - m_width)));
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - m_height)));
@@ -173,10 +177,11 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
         const QRect r = EntryRect(i);
         if (entry.separator) {
             if (skinned)
-                DrawStretched(p, r.adjusted(1, 0, -1, 0), m_skin->Picture(PopupSection, QStringLiteral("DividerPicture")),
-                              0);
+                DrawStretched(p, r.adjusted(1, 0, -1, 0),
+                              m_skin->Picture(PopupSection, QStringLiteral("DividerPicture")), 0);
             else
-                p.fillRect(QRect(r.left() + 2, r.center().y(), r.width() - 4, 1), palette().color(QPalette::Mid));
+                p.fillRect(QRect(r.left() + 2, r.center().y(), r.width() - 4, 1),
+                           palette().color(QPalette::Mid));
             continue;
         }
         QAction* action = entry.action;
@@ -189,26 +194,33 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
                 p.fillRect(r, palette().color(QPalette::Highlight));
         }
         if (action->isChecked()) {
-            const QImage check = skinned ? m_skin->Picture(PopupSection, QStringLiteral("CheckPicture")) : QImage();
+            const QImage check =
+                skinned ? m_skin->Picture(PopupSection, QStringLiteral("CheckPicture")) : QImage();
             if (!check.isNull()) {
-                const QPoint at(r.left() + (textLeft - 2 - check.width()) / 2, r.top() + (r.height() - check.height()) / 2);
+                const QPoint at(r.left() + (textLeft - 2 - check.width()) / 2,
+                                r.top() + (r.height() - check.height()) / 2);
                 p.setCompositionMode(QPainter::CompositionMode_Multiply);
                 p.drawImage(at, check);
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             } else {
-                p.drawText(QRect(r.left(), r.top(), textLeft - 2, r.height()), Qt::AlignCenter, QStringLiteral("✓"));
+                p.drawText(QRect(r.left(), r.top(), textLeft - 2, r.height()), Qt::AlignCenter,
+                           QStringLiteral("✓"));
             }
         }
         p.setPen(TextColor(action->isEnabled()));
         const QRect text(textLeft, r.top(), width() - textLeft - textRight, r.height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, action->text());
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                   action->text());
         if (!action->shortcut().isEmpty())
-            p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, ShortcutText(action->shortcut()));
+            p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                       ShortcutText(action->shortcut()));
         if (action->menu()) {
-            const QImage arrow = skinned ? m_skin->Picture(PopupSection, QStringLiteral("ArrowPicture")) : QImage();
+            const QImage arrow =
+                skinned ? m_skin->Picture(PopupSection, QStringLiteral("ArrowPicture")) : QImage();
             if (!arrow.isNull()) {
                 p.setCompositionMode(QPainter::CompositionMode_Multiply);
-                p.drawImage(QPoint(width() - textRight / 2 - arrow.width() / 2, r.top() + (r.height() - arrow.height()) / 2),
+                p.drawImage(QPoint(width() - textRight / 2 - arrow.width() / 2,
+                                   r.top() + (r.height() - arrow.height()) / 2),
                             arrow);
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
@@ -219,6 +231,7 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
 void TbsSkinPopup::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    emit PointerMoved(event->globalPosition().toPoint());
     if (rect().contains(pos)) {
         const int index = EntryAt(pos);
         const int wanted = index >= 0 && !m_entries[index].separator && m_entries[index].action &&
@@ -229,11 +242,7 @@ void TbsSkinPopup::mouseMoveEvent(QMouseEvent* event)
             m_highlighted = wanted;
             update();
         }
-        return;
     }
-    if (m_parentPopup && m_parentPopup->rect().contains(m_parentPopup->mapFromGlobal(event->globalPosition().toPoint())))
-        return;
-    emit PointerOutside(event->globalPosition().toPoint());
 }
 
 void TbsSkinPopup::mousePressEvent(QMouseEvent* event)
@@ -283,7 +292,8 @@ void TbsSkinPopup::keyPressEvent(QKeyEvent* event)
     if (text.size() == 1 && text[0].isLetterOrNumber()) {
         const QChar letter = text[0].toLower();
         for (int i = 0; i < m_entries.size(); ++i) {
-            if (!m_entries[i].separator && m_entries[i].action && Mnemonic(m_entries[i].action->text()) == letter) {
+            if (!m_entries[i].separator && m_entries[i].action &&
+                Mnemonic(m_entries[i].action->text()) == letter) {
                 Choose(i);
                 return;
             }
@@ -324,7 +334,7 @@ void TbsSkinPopup::Choose(int index)
         action->trigger();
         if (!menu->actions().isEmpty()) {
             m_child = new TbsSkinPopup(menu->actions(), m_skin, m_font, m_entries[index].height, this);
-            connect(m_child, &TbsSkinPopup::PointerOutside, this, &TbsSkinPopup::PointerOutside);
+            connect(m_child, &TbsSkinPopup::PointerMoved, this, &TbsSkinPopup::PointerMoved);
             m_child->Popup(mapToGlobal(EntryRect(index).topRight() + QPoint(2, -3)));
         }
         return;

@@ -36,8 +36,8 @@ public:
     void CloseChain();
 
 signals:
-    // The pointer moved outside every drop-down (global position).
-    void PointerOutside(const QPoint& globalPos);
+    // The pointer moved while a drop-down has it (global position), inside the drop-down or not.
+    void PointerMoved(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

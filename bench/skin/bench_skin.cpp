@@ -65,9 +65,10 @@ int main(int argc, char** argv)
     const qsizetype compressed = stored.CompressedData().size();
     const qsizetype inflated = kept.front()->Content().inflatedSize;
 
-    std::printf("skin stream: %lld bytes compressed, %lld bytes inflated (ratio %.1f)\n", (long long)compressed,
-                (long long)inflated, double(inflated) / double(compressed));
-    std::printf("decode per window: %.3f ms (decode alone %.3f ms), %d windows\n", perWindow, perDecode, windows);
+    std::printf("skin stream: %lld bytes compressed, %lld bytes inflated (ratio %.1f)\n",
+                (long long)compressed, (long long)inflated, double(inflated) / double(compressed));
+    std::printf("decode per window: %.3f ms (decode alone %.3f ms), %d windows\n", perWindow, perDecode,
+                windows);
     std::printf("memory per window: %.1f KiB resident (pictures %.1f KiB decoded)\n",
                 double(after - before) / windows, double(pictureBytes) / 1024.0);
     return 0;

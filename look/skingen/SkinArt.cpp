@@ -63,7 +63,8 @@ QImage NewImage(int w, int h, const QColor& fill)
 void DrawButtonFace(QImage& image, QPoint at, bool pressed)
 {
     const QRect r(at, QSize(ButtonW, ButtonH));
-    VerticalGradient(image, r.adjusted(1, 1, -1, -1), pressed ? QColor(0xb4, 0xbf, 0xcc) : QColor(0xfa, 0xfb, 0xfc),
+    VerticalGradient(image, r.adjusted(1, 1, -1, -1),
+                     pressed ? QColor(0xb4, 0xbf, 0xcc) : QColor(0xfa, 0xfb, 0xfc),
                      pressed ? QColor(0xd3, 0xda, 0xe2) : QColor(0xd6, 0xdc, 0xe4));
     QPainter p(&image);
     p.setPen(pressed ? QColor(0x4f, 0x5a, 0x67) : QColor(0x7d, 0x87, 0x95));
@@ -197,7 +198,8 @@ QImage DrawMask()
 QImage DrawButtonsDown()
 {
     QImage image = NewImage(90, ButtonH, BandBottom);
-    VerticalGradient(image, image.rect(), Mix(BandTop, BandBottom, 7.0 / 28), Mix(BandTop, BandBottom, 22.0 / 28));
+    VerticalGradient(image, image.rect(), Mix(BandTop, BandBottom, 7.0 / 28),
+                     Mix(BandTop, BandBottom, 22.0 / 28));
     for (const ButtonPlace& b : Buttons) {
         DrawButtonFace(image, b.down, true);
         DrawGlyph(image, b.down, b.glyph, true);

@@ -11,13 +11,18 @@
 
 #include <memory>
 
-// The offscreen platform cannot shape top-level windows; the outline is checked on the widget's mask.
+// The offscreen platform cannot shape, raise or grab: the outline is checked on the widget's mask.
 inline void QuietMaskWarnings()
 {
-    static const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("does not support setting window masks")))
-                previous(type, context, message);
+    static const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            static const char* const unsupported[] = {"does not support setting window masks",
+                                                      "does not support raise()",
+                                                      "does not support grabbing the keyboard"};
+            for (const char* text : unsupported)
+                if (message.contains(QLatin1String(text)))
+                    return;
+            previous(type, context, message);
         });
 }
 

@@ -53,25 +53,63 @@ void TestSkinData::descriptionFixesTheLook_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("title band") << "SKINFORM" << "CaptionHeight" << "29";
-    QTest::newRow("left border") << "SKINFORM" << "BorderLeft" << "5";
-    QTest::newRow("right border") << "SKINFORM" << "BorderRight" << "5";
-    QTest::newRow("bottom border") << "SKINFORM" << "BorderBottom" << "8";
-    QTest::newRow("client area of the main picture") << "SKINFORM" << "ClientRect" << "5,29,136,45";
-    QTest::newRow("title font") << "CAPTION" << "FontName" << "Arial";
-    QTest::newRow("title height") << "CAPTION" << "FontHeight" << "14";
-    QTest::newRow("title bold") << "CAPTION" << "FontStyle" << "Bold";
-    QTest::newRow("active title black") << "CAPTION" << "ActiveFontColor" << "0";
-    QTest::newRow("inactive title grey") << "CAPTION" << "InActiveFontColor" << "8421504";
-    QTest::newRow("menu bar height") << "MAINMENUBAR" << "Height" << "20";
-    QTest::newRow("menu item height") << "MAINMENUBAR" << "ItemHeight" << "18";
-    QTest::newRow("menu item margin") << "MAINMENUBAR" << "ItemTextMargin" << "20";
-    QTest::newRow("menu font") << "MAINMENUBAR" << "FontName" << "Arial";
-    QTest::newRow("disabled menu item grey") << "MAINMENUBAR" << "DisabledFontColor" << "8421504";
-    QTest::newRow("drop-down entry height") << "POPUPWINDOW" << "ItemHeight" << "20";
-    QTest::newRow("drop-down font height") << "POPUPWINDOW" << "FontHeight" << "14";
-    QTest::newRow("disabled entry grey") << "POPUPWINDOW" << "DisabledFontColor" << "8421504";
-    QTest::newRow("background without border") << "CLIENTBACKGROUND" << "Border" << "0";
+    QTest::newRow("title band") << "SKINFORM"
+                                << "CaptionHeight"
+                                << "29";
+    QTest::newRow("left border") << "SKINFORM"
+                                 << "BorderLeft"
+                                 << "5";
+    QTest::newRow("right border") << "SKINFORM"
+                                  << "BorderRight"
+                                  << "5";
+    QTest::newRow("bottom border") << "SKINFORM"
+                                   << "BorderBottom"
+                                   << "8";
+    QTest::newRow("client area of the main picture") << "SKINFORM"
+                                                     << "ClientRect"
+                                                     << "5,29,136,45";
+    QTest::newRow("title font") << "CAPTION"
+                                << "FontName"
+                                << "Arial";
+    QTest::newRow("title height") << "CAPTION"
+                                  << "FontHeight"
+                                  << "14";
+    QTest::newRow("title bold") << "CAPTION"
+                                << "FontStyle"
+                                << "Bold";
+    QTest::newRow("active title black") << "CAPTION"
+                                        << "ActiveFontColor"
+                                        << "0";
+    QTest::newRow("inactive title grey") << "CAPTION"
+                                         << "InActiveFontColor"
+                                         << "8421504";
+    QTest::newRow("menu bar height") << "MAINMENUBAR"
+                                     << "Height"
+                                     << "20";
+    QTest::newRow("menu item height") << "MAINMENUBAR"
+                                      << "ItemHeight"
+                                      << "18";
+    QTest::newRow("menu item margin") << "MAINMENUBAR"
+                                      << "ItemTextMargin"
+                                      << "20";
+    QTest::newRow("menu font") << "MAINMENUBAR"
+                               << "FontName"
+                               << "Arial";
+    QTest::newRow("disabled menu item grey") << "MAINMENUBAR"
+                                             << "DisabledFontColor"
+                                             << "8421504";
+    QTest::newRow("drop-down entry height") << "POPUPWINDOW"
+                                            << "ItemHeight"
+                                            << "20";
+    QTest::newRow("drop-down font height") << "POPUPWINDOW"
+                                           << "FontHeight"
+                                           << "14";
+    QTest::newRow("disabled entry grey") << "POPUPWINDOW"
+                                         << "DisabledFontColor"
+                                         << "8421504";
+    QTest::newRow("background without border") << "CLIENTBACKGROUND"
+                                               << "Border"
+                                               << "0";
 }
 
 void TestSkinData::descriptionFixesTheLook()
@@ -134,7 +172,8 @@ void TestSkinData::damagedStreamGivesPlainLook_data()
     QByteArray raw("\x03\0\0\0\x0d\0\0\0", 8);
     QByteArray packed(int(compressBound(raw.size())), '\0');
     uLongf size = packed.size();
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             raw.size());
     packed.resize(int(size));
     QTest::newRow("pictures missing") << packed;
 }

@@ -139,8 +139,7 @@ void TestSkinForm::titleColourFollowsActivation()
     } else {
         const SkinnedForm second = m_frame->AddNote(QStringLiteral("Zweite"));
         QApplication::setActiveWindow(m_frame->window.get());
-        m_frame->area->setActiveSubWindow(
-            qobject_cast<QMdiSubWindow*>(active ? w.Host() : second.Host()));
+        m_frame->area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(active ? w.Host() : second.Host()));
     }
     QTRY_COMPARE(w.skinForm->IsActive(), active);
     QCOMPARE(w.skinForm->CaptionFont().family(), QStringLiteral("Arial"));
@@ -156,9 +155,13 @@ void TestSkinForm::longTitleIsCut_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("cut");
-    QTest::newRow("short title on a wide frame") << "frame" << "Tolvane Notizen" << 640 << false;
-    QTest::newRow("long path on a note") << "note" << "/home/anna/Notizen/Besprechungen/2026/Protokoll der Jahresversammlung.rtf" << 438 << true;
-    QTest::newRow("ordinary title on the narrowest note") << "note" << "Einkaufsliste.txt" << 146 << true;
+    QTest::newRow("short title on a wide frame") << "frame"
+                                                 << "Tolvane Notizen" << 640 << false;
+    QTest::newRow("long path on a note")
+        << "note"
+        << "/home/anna/Notizen/Besprechungen/2026/Protokoll der Jahresversammlung.rtf" << 438 << true;
+    QTest::newRow("ordinary title on the narrowest note") << "note"
+                                                          << "Einkaufsliste.txt" << 146 << true;
 }
 
 void TestSkinForm::longTitleIsCut()
@@ -208,8 +211,9 @@ void TestSkinForm::outlineHasShapedCorners()
         for (const QPoint& out : {QPoint(0, 0), QPoint(3, 0), QPoint(1, 1), QPoint(0, 2), QPoint(W - 1, 0),
                                   QPoint(W - 4, 0), QPoint(W - 1, 3), QPoint(0, H - 1), QPoint(W - 1, H - 1)})
             QVERIFY2(!outline.contains(out), qPrintable(QStringLiteral("%1,%2").arg(out.x()).arg(out.y())));
-        for (const QPoint& in : {QPoint(4, 0), QPoint(W - 5, 0), QPoint(0, 4), QPoint(W - 1, 4), QPoint(1, H - 1),
-                                 QPoint(W - 2, H - 1), QPoint(W / 2, 0), QPoint(W / 2, H - 1), QPoint(W / 2, H / 2)})
+        for (const QPoint& in :
+             {QPoint(4, 0), QPoint(W - 5, 0), QPoint(0, 4), QPoint(W - 1, 4), QPoint(1, H - 1),
+              QPoint(W - 2, H - 1), QPoint(W / 2, 0), QPoint(W / 2, H - 1), QPoint(W / 2, H / 2)})
             QVERIFY2(outline.contains(in), qPrintable(QStringLiteral("%1,%2").arg(in.x()).arg(in.y())));
     }
 }
@@ -220,11 +224,17 @@ void TestSkinForm::sizingStaysWithinLimits_data()
     QTest::addColumn<QString>("grip");
     QTest::addColumn<QPoint>("drag");
     QTest::addColumn<bool>("smallest");
-    QTest::newRow("frame: bottom-right corner far inwards") << "frame" << "bottom-right" << QPoint(-2000, -2000) << true;
-    QTest::newRow("frame: bottom-right corner far outwards") << "frame" << "bottom-right" << QPoint(4000, 4000) << false;
-    QTest::newRow("frame: top-left corner far inwards") << "frame" << "top-left" << QPoint(2000, 2000) << true;
-    QTest::newRow("note: bottom-right corner far inwards") << "note" << "bottom-right" << QPoint(-2000, -2000) << true;
-    QTest::newRow("note: left border and bottom far outwards") << "note" << "bottom-left" << QPoint(-4000, 4000) << false;
+    QTest::newRow("frame: bottom-right corner far inwards") << "frame"
+                                                            << "bottom-right" << QPoint(-2000, -2000) << true;
+    QTest::newRow("frame: bottom-right corner far outwards") << "frame"
+                                                             << "bottom-right" << QPoint(4000, 4000) << false;
+    QTest::newRow("frame: top-left corner far inwards") << "frame"
+                                                        << "top-left" << QPoint(2000, 2000) << true;
+    QTest::newRow("note: bottom-right corner far inwards") << "note"
+                                                           << "bottom-right" << QPoint(-2000, -2000) << true;
+    QTest::newRow("note: left border and bottom far outwards")
+        << "note"
+        << "bottom-left" << QPoint(-4000, 4000) << false;
 }
 
 void TestSkinForm::sizingStaysWithinLimits()
@@ -287,13 +297,16 @@ void TestSkinForm::titleBarButtons_data()
     QTest::addColumn<bool>("closes");
     using B = TbsBusinessSkinForm;
     QTest::newRow("frame: close closes") << "frame" << int(B::cbClose) << false << true;
-    QTest::newRow("frame: system menu, single click, nothing") << "frame" << int(B::cbSystemMenu) << false << false;
-    QTest::newRow("frame: system menu, double click closes") << "frame" << int(B::cbSystemMenu) << true << true;
+    QTest::newRow("frame: system menu, single click, nothing")
+        << "frame" << int(B::cbSystemMenu) << false << false;
+    QTest::newRow("frame: system menu, double click closes")
+        << "frame" << int(B::cbSystemMenu) << true << true;
     QTest::newRow("frame: maximise does nothing") << "frame" << int(B::cbMaximize) << false << false;
     QTest::newRow("frame: minimise does nothing") << "frame" << int(B::cbMinimize) << false << false;
     QTest::newRow("frame: roll-up does nothing") << "frame" << int(B::cbRollUp) << false << false;
     QTest::newRow("note: close does nothing") << "note" << int(B::cbClose) << false << false;
-    QTest::newRow("note: system menu, double click, nothing") << "note" << int(B::cbSystemMenu) << true << false;
+    QTest::newRow("note: system menu, double click, nothing")
+        << "note" << int(B::cbSystemMenu) << true << false;
     QTest::newRow("note: maximise does nothing") << "note" << int(B::cbMaximize) << false << false;
     QTest::newRow("note: minimise does nothing") << "note" << int(B::cbMinimize) << false << false;
     QTest::newRow("note: roll-up does nothing") << "note" << int(B::cbRollUp) << false << false;
@@ -352,7 +365,8 @@ void TestSkinForm::titleBandIgnoresRightAndDoubleClicks()
     QCOMPARE(host->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
     QCOMPARE(host->geometry(), geometry);
     // The client's own context menu still works.
-    QContextMenuEvent clientMenu(QContextMenuEvent::Mouse, QPoint(100, 100), w.form->mapToGlobal(QPoint(100, 100)));
+    QContextMenuEvent clientMenu(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                 w.form->mapToGlobal(QPoint(100, 100)));
     QApplication::sendEvent(w.form, &clientMenu);
     QCOMPARE(menus, 1);
 }
