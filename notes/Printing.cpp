@@ -119,6 +119,8 @@ public:
             m_printers->addItem(printer.outputFileName(), QString());
         for (const QString& name : QPrinterInfo::availablePrinterNames())
             m_printers->addItem(name, name);
+        if (native && m_printers->findData(printer.printerName()) < 0)
+            m_printers->insertItem(0, printer.printerName(), printer.printerName());
         m_printers->setCurrentIndex(native ? std::max(0, m_printers->findData(printer.printerName())) : 0);
         m_paper = new QComboBox;
         m_paper->setObjectName(QStringLiteral("Papier"));

@@ -65,7 +65,7 @@ int PageCount(TRichEdit& edit, QPrinter& printer)
     return pages;
 }
 
-Run Measure(int paragraphs, const QTemporaryDir& dir)
+Run Measure(int paragraphs, const QTemporaryDir& dir, bool qtFirst)
 {
     TRichEdit edit;
     edit.setPlainText(Text(paragraphs));
@@ -74,17 +74,29 @@ Run Measure(int paragraphs, const QTemporaryDir& dir)
         auto counter = PdfPrinter(dir.filePath(QStringLiteral("zaehlen.pdf")));
         run.pages = PageCount(edit, *counter);
     }
-    SetPrinter(PdfPrinter(dir.filePath(QStringLiteral("schleife.pdf"))));
-    QElapsedTimer timer;
-    timer.start();
-    PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-    run.loopMs = timer.nsecsElapsed() / 1e6;
-
-    auto printer = PdfPrinter(dir.filePath(QStringLiteral("qt.pdf")));
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    timer.restart();
-    edit.document()->print(printer.get());
-    run.qtMs = timer.nsecsElapsed() / 1e6;
+    const auto loop = [&] {
+        SetPrinter(PdfPrinter(dir.filePath(QStringLiteral("schleife.pdf"))));
+        QElapsedTimer timer;
+        timer.start();
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        run.loopMs = timer.nsecsElapsed() / 1e6;
+        SetPrinter(nullptr);
+    };
+    const auto qt = [&] {
+        auto printer = PdfPrinter(dir.filePath(QStringLiteral("qt.pdf")));
+        printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        QElapsedTimer timer;
+        timer.start();
+        edit.document()->print(printer.get());
+        run.qtMs = timer.nsecsElapsed() / 1e6;
+    };
+    if (qtFirst) {
+        qt();
+        loop();
+    } else {
+        loop();
+        qt();
+    }
     return run;
 }
 
@@ -109,9 +121,9 @@ int main(int argc, char** argv)
                 "Qt ms/page", "ratio");
     for (int target : {125, 250, 500, 1000}) {
         const int paragraphs = int(target * perPage);
-        // The better of two runs: the machine is shared.
-        Run run = Measure(paragraphs, dir);
-        const Run again = Measure(paragraphs, dir);
+        // The better of two runs, one in each order: the machine is shared.
+        Run run = Measure(paragraphs, dir, false);
+        const Run again = Measure(paragraphs, dir, true);
         run.loopMs = std::min(run.loopMs, again.loopMs);
         run.qtMs = std::min(run.qtMs, again.qtMs);
         std::printf("%8d %10d %12.0f %12.2f %12.2f %8.2f\n", run.pages, paragraphs, run.loopMs,

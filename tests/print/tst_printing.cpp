@@ -111,6 +111,25 @@ private slots:
         edit.ReleaseFormatRange();
     }
 
+    // A line taller than the page gets a page of its own, cut at the bottom; the job still ends.
+    void linesTallerThanAPageStillMakeProgress()
+    {
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("ii\nii\nklein"));
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        QTextCharFormat huge;
+        huge.setFontPointSize(400);
+        cursor.mergeCharFormat(huge);
+        const QRect page = PageTwips(*Printer());
+        QCOMPARE(edit.FormatRange(nullptr, Printer(), page, 0), 3);
+        QCOMPARE(edit.FormatRange(nullptr, Printer(), page, 3), 6);
+        QCOMPARE(edit.FormatRange(nullptr, Printer(), page, 6), edit.GetTextLen());
+        edit.ReleaseFormatRange();
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        QCOMPARE(PdfPages(m_pdf), 3);
+    }
+
     void longLinesBreakAtThePrintableWidth()
     {
         QStringList words;

@@ -94,6 +94,19 @@ private slots:
         QCOMPARE(PdfInfo(m_pdf, QStringLiteral("Title")), title);
     }
 
+    void cancellingThePrintDialogPrintsNothing()
+    {
+        auto* note = new TForm2(m_frame.get());
+        note->RichEdit1->setPlainText(QStringLiteral("Text"));
+        WhenModal([](QWidget* dialog) {
+            dialog->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(4);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        note->Drucken1->trigger();
+        QVERIFY(!QFile::exists(m_pdf));
+        QCOMPARE(Printer()->copyCount(), 1);
+    }
+
     void aPrinterChosenInOneNoteServesAnother()
     {
         auto* one = new TForm2(m_frame.get());
