@@ -116,6 +116,9 @@ private slots:
             topic->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("hilfe.css")))
                 .toString();
         QVERIFY(css.contains(QStringLiteral("table.befehle")));
+        const QVariant picture =
+            topic->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("bilder/notiz.png")));
+        QCOMPARE(QImage::fromData(picture.toByteArray()).size(), QSize(32, 32));
 
         emit topic->anchorClicked(QUrl(QStringLiteral("dateien.htm")));
         QCOMPARE(topic->documentTitle(), QStringLiteral("Dateien und das RTF-Format"));
@@ -129,6 +132,8 @@ private slots:
         QCOMPARE(found.size(), 1);
         emit contents->itemActivated(found[0], 0);
         QCOMPARE(topic->documentTitle(), QStringLiteral("Drucken"));
+        window->findChild<QAction*>(QStringLiteral("Home"))->trigger();
+        QCOMPARE(topic->documentTitle(), QStringLiteral("Willkommen bei Tolvane Notizen"));
     }
 
     void otherCommandsDoNothing()
