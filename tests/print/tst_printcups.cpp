@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
 #include <unistd.h>
 
 class TestPrintCups : public QObject
@@ -99,7 +100,10 @@ private slots:
         QVERIFY(dialog.Execute());
         QCOMPARE(chosen, QStringLiteral("TolvanePDF"));
 
-        const QDir out(QDir::homePath() + QStringLiteral("/PDF"));
+        // The queue writes into PDF/ in the home folder of the job's owner, as the user database has it.
+        const passwd* account = getpwuid(geteuid());
+        QVERIFY(account);
+        const QDir out(QString::fromLocal8Bit(account->pw_dir) + QStringLiteral("/PDF"));
         const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         const QString title = QStringLiteral("tolvane-e2e-%1").arg(QCoreApplication::applicationPid());
         PrintRichEdit(edit, title);
