@@ -148,8 +148,8 @@ private slots:
         QVERIFY(!QFile::exists(m_pdf));
     }
 
-    // While a note prints, another note's print fails, the printing note refuses to close, and the
-    // job completes; afterwards the note closes.
+    // While a note prints, another note's print fails, the printing note refuses to close, edits to
+    // it do not disturb the job, and the job completes; afterwards the note closes.
     void whileSpooling()
     {
         auto* printing = new TForm2(m_frame.get());
@@ -163,12 +163,15 @@ private slots:
         Confirm([&](QWidget*) {
             QTimer::singleShot(0, [&] {
                 closed = host->close();
+                printing->RichEdit1->setPlainText(QStringLiteral("Während des Drucks geändert"));
                 Confirm([&](QWidget*) { ReadMessageBox(&message); });
                 other->Drucken1->trigger();
             });
         });
         printing->Drucken1->trigger();
+        // The job prints the note as it was when the job began.
         QVERIFY(PdfPages(m_pdf) > 1);
+        QVERIFY(PdfText(m_pdf).contains(QStringLiteral("Zeile 120\n")));
         QVERIFY(!closed);
         QCOMPARE(message, QStringLiteral("Druckvorgang läuft."));
 
