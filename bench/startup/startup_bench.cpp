@@ -1,0 +1,90 @@
+// Start-up time: from process start to the frame shown with its first note, against a bare Qt main
+// window measured in the same run. Each start is a fresh process; medians of several runs are printed.
+//   startup_bench [runs]
+
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int child(int argc, char* argv[], bool program)
+{
+    QApplication app(argc, argv);
+    if (program) {
+        LoadGermanTranslation(app);
+        auto* frame = new TForm1;
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame) || frame->Notes().isEmpty())
+            return 1;
+    } else {
+        auto* window = new QMainWindow;
+        window->resize(560, 405);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return 1;
+    }
+    QCoreApplication::processEvents();
+    std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+    return 0;
+}
+
+double runOnce(const QString& self, const QString& mode)
+{
+    QProcess process;
+    const qint64 start = monotonicNs();
+    process.start(self, {QStringLiteral("--child"), mode});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    return (process.readAllStandardOutput().trimmed().toLongLong() - start) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, qstrcmp(argv[2], "program") == 0);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const QString self = QCoreApplication::applicationFilePath();
+    QList<double> program, bare;
+    for (int i = 0; i < runs; ++i) {
+        bare << runOnce(self, QStringLiteral("bare"));
+        program << runOnce(self, QStringLiteral("program"));
+    }
+    if (program.contains(-1) || bare.contains(-1)) {
+        std::fprintf(stderr, "a start failed\n");
+        return 1;
+    }
+    const double p = median(program), b = median(bare);
+    std::printf("platform %s, %d runs each (medians)\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
+    std::printf("bare Qt main window shown      %8.1f ms\n", b);
+    std::printf("frame with first note shown    %8.1f ms\n", p);
+    std::printf("ratio program / bare           %8.2f   (target <= 1.5)\n", p / b);
+    return 0;
+}
