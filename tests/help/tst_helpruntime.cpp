@@ -1,5 +1,6 @@
 // The real help runtime, loaded from beside the program, showing the built TolHilfe.chm.
 #include "HelpSetup.h"
+#include "ModalDriver.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -140,6 +141,29 @@ private slots:
     {
         QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, 0x0001, 0));
         QVERIFY(!HtmlHelpA(nullptr, nullptr, HH_HELP_CONTEXT, 2000));
+        QCOMPARE(HelpWindows().size(), 0);
+    }
+
+    void unreadableFileIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("no help file") << QByteArray("ITSF, but nothing after it");
+    }
+    void unreadableFileIsReported()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = dir.filePath(QStringLiteral("kaputt.chm"));
+        QFile::remove(file);
+        if (!content.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        QString text;
+        ModalDriver::AnswerMessageBox(QStringLiteral("OK"), &text);
+        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        QCOMPARE(text, QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(file));
         QCOMPARE(HelpWindows().size(), 0);
     }
 
