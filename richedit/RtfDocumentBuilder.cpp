@@ -118,7 +118,7 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
 void DocumentBuilder::EndParagraph(const ParaState& para)
 {
     Finish(para);
-    m_cursor.insertBlock(); // the new block starts with this one's format
+    m_cursor.insertBlock(m_cursor.blockFormat()); // the new block starts with this one's format
 }
 
 void DocumentBuilder::Finish(const ParaState& para)

@@ -90,11 +90,11 @@ void Reader::Run()
         if (t.kind == RtfTokenizer::GroupClose) {
             if (m_stack.back().destination == Destination::FontTable && !m_fontName.empty())
                 endFontEntry();
+            if (m_stack.size() == 2)
+                break; // the end of the document's group; anything after it is not read
             m_stack.pop_back();
             m_skipCount = 0;
             m_star = false;
-            if (m_stack.size() == 1)
-                break; // the end of the document's group; anything after it is not read
             continue;
         }
         if (m_skipCount > 0) {
@@ -124,7 +124,7 @@ void Reader::Run()
             break;
         }
     }
-    m_builder.Finish(m_stack.empty() ? ParaState{} : m_stack.back().para);
+    m_builder.Finish(m_stack.back().para);
 }
 
 int Reader::codePage()

@@ -1,0 +1,306 @@
+// The RTF reader: constructs, code pages, Unicode, destinations, the rejection rule, hostile input.
+#include "RichEditTestSupport.h"
+#include "RtfReader.h"
+
+#include <QtTest>
+
+namespace {
+
+QTextDocument* read(const QByteArray& rtf, QObject* parent)
+{
+    auto* doc = new QTextDocument(parent);
+    doc->setDefaultFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    if (!Rtf::Read(rtf, *doc)) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+const QByteArray fonts =
+    "{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\froman\\fcharset161 Greek Font;}"
+    "{\\f2\\fcharset204 Cyr;}{\\f3\\fcharset128 MS Gothic;}{\\f4\\fcharset134 SimSun;}"
+    "{\\f5\\fcharset129 Gulim;}{\\f6\\fcharset136 MingLiU;}{\\f7\\fcharset238 CE;}"
+    "{\\f8\\fcharset222 Thai;}{\\f9\\fcharset2 Symbol;}{\\f10\\fcharset0\\cpg65001 Utf;}}";
+
+} // namespace
+
+class TestRtfReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void text_data();
+    void text();
+    void codePages_data();
+    void codePages();
+    void formats_data();
+    void formats();
+    void paragraphs_data();
+    void paragraphs();
+    void rejection_data();
+    void rejection();
+    void hostileInput_data();
+    void hostileInput();
+    void everyTruncationReads();
+};
+
+void TestRtfReader::text_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain text") << QByteArray("{\\rtf1 Hallo Welt}") << u"Hallo Welt"_qs;
+    QTest::newRow("paragraphs, the last one after the last par")
+        << QByteArray("{\\rtf1 a\\par b\\par}") << u"a\nb\n"_qs;
+    QTest::newRow("escaped symbols") << QByteArray("{\\rtf1 \\{\\}\\\\}") << u"{}\\"_qs;
+    QTest::newRow("nbsp, soft and hard hyphen")
+        << QByteArray("{\\rtf1 a\\~b\\-c\\_d}") << u"a\u00A0b\u00ADc\u2011d"_qs;
+    QTest::newRow("tab and line") << QByteArray("{\\rtf1 a\\tab b\\line c}") << u"a\tb\u2028c"_qs;
+    QTest::newRow("special characters")
+        << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}")
+        << u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D"_qs;
+    QTest::newRow("line ends in the source are ignored") << QByteArray("{\\rtf1 a\r\nb\rc\nd}") << u"abcd"_qs;
+    QTest::newRow("backslash CR LF is a paragraph") << QByteArray("{\\rtf1 a\\\r\nb}") << u"a\nb"_qs;
+    QTest::newRow("backslash CR is a paragraph") << QByteArray("{\\rtf1 a\\\rb}") << u"a\nb"_qs;
+    QTest::newRow("backslash LF is a paragraph") << QByteArray("{\\rtf1 a\\\nb}") << u"a\nb"_qs;
+    QTest::newRow("control word delimiter space is eaten")
+        << QByteArray("{\\rtf1 \\b a\\b0  b}") << u"a b"_qs;
+    QTest::newRow("unknown control words are ignored")
+        << QByteArray("{\\rtf1 a\\foo12 b\\bar c}") << u"abc"_qs;
+    QTest::newRow("bad hex digits") << QByteArray("{\\rtf1 \\'zz}") << u"zz"_qs;
+    QTest::newRow("u with default skip of one") << QByteArray("{\\rtf1 \\u228?x}") << u"äx"_qs;
+    QTest::newRow("uc0 skips nothing") << QByteArray("{\\rtf1 \\uc0\\u228 x}") << u"äx"_qs;
+    QTest::newRow("uc2 skips two bytes") << QByteArray("{\\rtf1 \\uc2\\u8364 XYz}") << u"€z"_qs;
+    QTest::newRow("skip counts a hex escape as one") << QByteArray("{\\rtf1 \\u252\\'fcx}") << u"üx"_qs;
+    QTest::newRow("skip ends at a group end") << QByteArray("{\\rtf1 {\\uc3\\u252 a}b}") << u"üb"_qs;
+    QTest::newRow("uc is scoped to its group") << QByteArray("{\\rtf1 {\\uc0 a}\\u252?}") << u"aü"_qs;
+    QTest::newRow("negative u") << QByteArray("{\\rtf1 \\u-3913?}") << u"\uF0B7"_qs;
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << u"😀"_qs;
+    QTest::newRow("unpaired high surrogate") << QByteArray("{\\rtf1 \\u-10179?x}") << u"\uFFFDx"_qs;
+    QTest::newRow("unpaired low surrogate") << QByteArray("{\\rtf1 x\\u-8704?}") << u"x\uFFFD"_qs;
+    QTest::newRow("u out of range") << QByteArray("{\\rtf1 \\u99999?}") << u"\uFFFD"_qs;
+    QTest::newRow("upr reads its ud part")
+        << QByteArray("{\\rtf1 {\\upr{a\\'fc}{\\*\\ud{\\u252?}}}b}") << u"üb"_qs;
+    QTest::newRow("optional destinations skipped") << QByteArray("{\\rtf1 a{\\*\\foo b{c}}d}") << u"ad"_qs;
+    QTest::newRow("info, stylesheet, header, footer skipped")
+        << QByteArray("{\\rtf1 {\\info{\\title T}}a{\\stylesheet{\\s0 Normal;}}b{\\header h}c{\\footerl f}d}")
+        << u"abcd"_qs;
+    QTest::newRow("pict and its bin data skipped")
+        << QByteArray("{\\rtf1 a{\\pict\\bin4 }{\\}}b}") << u"ab"_qs;
+    QTest::newRow("field result kept, instruction skipped")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}") << u"Link"_qs;
+    QTest::newRow("field instruction without star skipped")
+        << QByteArray("{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 1}}}") << u"1"_qs;
+    QTest::newRow("table cells in reading order")
+        << QByteArray("{\\rtf1 \\trowd\\cellx100\\cellx200\\pard\\intbl A\\cell B\\cell\\row after}")
+        << u"A\tB\t\nafter"_qs;
+    QTest::newRow("hidden text dropped") << QByteArray("{\\rtf1 a{\\v b}c\\v d\\v0 e}") << u"ace"_qs;
+    QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b") << u"a"_qs;
+    QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 a}") << u"a"_qs;
+    QTest::newRow("truncated input keeps its text") << QByteArray("{\\rtf1 {\\b a") << u"a"_qs;
+    QTest::newRow("NUL byte as text") << QByteArray("{\\rtf1 a\0b}", 12) << u"a\0b"_qs;
+}
+
+void TestRtfReader::text()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QCOMPARE(documentText(*doc), expected);
+}
+
+void TestRtfReader::codePages_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ansi 1252 umlauts and euro")
+        << QByteArray("{\\rtf1\\ansi \\'e4\\'f6\\'fc\\'df\\'80}") << u"äöüß€"_qs;
+    QTest::newRow("ansicpg1250 Czech")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'e8\\'9a\\'9e}") << u"čšž"_qs;
+    QTest::newRow("ansicpg1251 Cyrillic")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}") << u"При"_qs;
+    QTest::newRow("fcharset161 Greek")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f1 \\'e1\\'e2}") << u"αβ"_qs;
+    QTest::newRow("fcharset204 Cyrillic")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f2 \\'cf\\'f0\\'e8}") << u"При"_qs;
+    QTest::newRow("fcharset238 Czech")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f7 \\'e8\\'9a\\'9e}") << u"čšž"_qs;
+    QTest::newRow("932 run split over hex and a literal trail byte")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f3 \\'83z\\'82\\'a8}") << u"ホお"_qs;
+    QTest::newRow("932 from ansicpg") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a8}") << u"お"_qs;
+    QTest::newRow("936 Chinese") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f4 \\'d6\\'d0\\'ce\\'c4}")
+                                 << u"中文"_qs;
+    QTest::newRow("949 Korean") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f5 \\'c7\\'d1\\'b1\\'b9}")
+                                << u"한국"_qs;
+    QTest::newRow("950 Chinese") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f6 \\'a4\\'a4\\'b0\\'ea}")
+                                 << u"中國"_qs;
+    QTest::newRow("874 Thai") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f8 \\'a1}") << u"ก"_qs;
+    QTest::newRow("symbol keeps byte values")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7a}") << u"·a"_qs;
+    QTest::newRow("cpg65001 UTF-8 font")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f10 \\'e4\\'b8\\'ad}") << u"中"_qs;
+    QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
+    QTest::newRow("pca 850") << QByteArray("{\\rtf1\\pca \\'9b}") << u"ø"_qs;
+    QTest::newRow("mac 10000") << QByteArray("{\\rtf1\\mac \\'8a}") << u"ä"_qs;
+    QTest::newRow("font change ends a multi-byte run")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f3\\'82\\'a8\\f0\\'e4}") << u"おä"_qs;
+    QTest::newRow("cut multi-byte character")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f3 \\'82}") << u"\uFFFD"_qs;
+    QTest::newRow("font names decoded in their charset")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72;}}\\f0 x}") << u"x"_qs;
+}
+
+void TestRtfReader::codePages()
+{
+    text();
+}
+
+void TestRtfReader::formats_data()
+{
+    // The text after the marker X is described.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    const QString arial = QStringLiteral("font=Arial size=12 charset=0");
+    QTest::newRow("defaults: default font, 12 pt") << QByteArray("X") << arial;
+    QTest::newRow("bold italic underline strike")
+        << QByteArray("\\b\\i\\ul\\strike X") << arial + " bold italic underline strike";
+    QTest::newRow("toggles off with 0") << QByteArray("\\b\\i\\ul\\strike\\b0\\i0\\ul0\\strike0 X") << arial;
+    QTest::newRow("ulnone and underline variants") << QByteArray("\\uldb\\ulnone X") << arial;
+    QTest::newRow("group ends restore") << QByteArray("{\\b a}X") << arial;
+    QTest::newRow("plain resets") << QByteArray("\\b\\fs40\\cf1\\f1 \\plain X") << arial;
+    QTest::newRow("size in half points") << QByteArray("\\fs21 X") << u"font=Arial size=10.5 charset=0"_qs;
+    QTest::newRow("font with charset") << QByteArray("\\f1 X") << u"font=Greek Font size=12 charset=161"_qs;
+    QTest::newRow("colour") << QByteArray("\\cf1 X") << arial + " color=#ff0000";
+    QTest::newRow("automatic colour entry") << QByteArray("\\cf1\\cf0 X") << arial;
+    QTest::newRow("colour index past the table is automatic") << QByteArray("\\cf9 X") << arial;
+    QTest::newRow("highlight") << QByteArray("\\highlight2 X") << arial + " back=#00ff00";
+    QTest::newRow("cb") << QByteArray("\\cb2 X") << arial + " back=#00ff00";
+    QTest::newRow("super, sub, nosupersub") << QByteArray("\\super a\\sub X") << arial + " sub";
+    QTest::newRow("nosupersub") << QByteArray("\\super\\nosupersub X") << arial;
+    QTest::newRow("super") << QByteArray("\\super X") << arial + " super";
+}
+
+void TestRtfReader::formats()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek Font;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}" +
+        body + "}";
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    const int x = documentText(*doc).indexOf(QLatin1Char('X'));
+    QVERIFY(x >= 0);
+    QCOMPARE(describeFormat(formatAt(*doc, x), doc->defaultFont()), expected);
+}
+
+void TestRtfReader::paragraphs_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("alignments") << QByteArray("\\qc a\\par\\qr b\\par\\qj c\\par\\ql d")
+                                << QStringList{"center li=0 ri=0 fi=0", "right li=0 ri=0 fi=0",
+                                               "justify li=0 ri=0 fi=0", "left li=0 ri=0 fi=0"};
+    QTest::newRow("indents carry on until pard")
+        << QByteArray("\\li720\\ri360\\fi-360 a\\par b\\par\\pard c")
+        << QStringList{"left li=720 ri=360 fi=-360", "left li=720 ri=360 fi=-360", "left li=0 ri=0 fi=0"};
+    QTest::newRow("the format at the paragraph's end counts")
+        << QByteArray("a\\qc\\par b") << QStringList{"center li=0 ri=0 fi=0", "center li=0 ri=0 fi=0"};
+}
+
+void TestRtfReader::paragraphs()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    QTextDocument* doc = read("{\\rtf1 " + body + "}", this);
+    QVERIFY(doc);
+    QStringList blocks;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        blocks << describeBlock(b.blockFormat());
+    QCOMPARE(blocks, expected);
+}
+
+void TestRtfReader::rejection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("minimal document") << QByteArray("{\\rtf1 a}") << true;
+    QTest::newRow("white space before") << QByteArray(" \t\r\n{\\rtf1 a}") << true;
+    QTest::newRow("groups left open (truncated)") << QByteArray("{\\rtf1 {{{a") << true;
+    QTest::newRow("escaped braces do not count") << QByteArray("{\\rtf1 \\}\\}\\} a}") << true;
+    QTest::newRow("braces in bin data do not count") << QByteArray("{\\rtf1 {\\pict\\bin3 }}}}}") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("plain text") << QByteArray("Hallo {\\rtf1 a}") << false;
+    QTest::newRow("cut header") << QByteArray("{\\rt") << false;
+    QTest::newRow("upper case") << QByteArray("{\\RTF1 a}") << false;
+    QTest::newRow("one close too many") << QByteArray("{\\rtf1 a}}") << false;
+    QTest::newRow("close too many after the document") << QByteArray("{\\rtf1 a} x }") << false;
+    QTest::newRow("close before open") << QByteArray("{\\rtf1 a}}{") << false;
+}
+
+void TestRtfReader::rejection()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, accepted);
+    QCOMPARE(Rtf::IsRtf(bytes), accepted);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("before"));
+    QCOMPARE(Rtf::Read(bytes, doc), accepted);
+    if (!accepted)
+        QCOMPARE(doc.toPlainText(), QStringLiteral("before"));
+}
+
+void TestRtfReader::hostileInput_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a million open groups")
+        << QByteArray("{\\rtf1 a") + QByteArray(1000000, '{') + "b" << u"ab"_qs;
+    QTest::newRow("a million groups opened and closed")
+        << "{\\rtf1 a" + QByteArray(1000000, '{') + "b" + QByteArray(1000000, '}') + "c}" << u"abc"_qs;
+    QTest::newRow("overflowing numbers")
+        << QByteArray("{\\rtf1 \\fs99999999999999999999\\li-99999999999999999999\\uc99999999999 "
+                      "a\\u99999999999999 b}")
+        << u"a\uFFFD"_qs;
+    QTest::newRow("a long number") << "{\\rtf1 \\fs" + QByteArray(200000, '9') + " a}" << u"a"_qs;
+    QTest::newRow("a long control word") << "{\\rtf1 \\" + QByteArray(200000, 'x') + " a}" << u"a"_qs;
+    QTest::newRow("bin past the end") << QByteArray("{\\rtf1 a\\bin2147483647 xyz") << u"a"_qs;
+    QTest::newRow("negative bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << u"ab"_qs;
+    QTest::newRow("backslash at the end") << QByteArray("{\\rtf1 a\\") << u"a"_qs;
+    QTest::newRow("hex cut at the end") << QByteArray("{\\rtf1 a\\'4") << u"a4"_qs;
+    QTest::newRow("huge font and colour numbers")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f2147483647 "
+                      "X;}}{\\colortbl;\\red999;}\\f2147483647\\cf-1\\cf2147483647 a}")
+        << u"a"_qs;
+}
+
+void TestRtfReader::hostileInput()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QCOMPARE(documentText(*doc), expected);
+    delete doc;
+}
+
+// Every prefix of a document with most constructs reads without harm.
+void TestRtfReader::everyTruncationReads()
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 "
+        "\\'82\\'6c;}}{\\colortbl;\\red1\\green2\\blue3;}{\\*\\generator x;}\\pard\\qc\\li20 "
+        "\\f1\\'82\\'a8\\f0\\b a\\u-10179?\\u-8704?{\\upr{x}{\\*\\ud{\\u252?}}}{\\pict\\bin3 "
+        "}}}}\\par{\\field{\\*\\fldinst X}{\\fldrslt y}}\\cell\\row}";
+    for (int n = 0; n <= rtf.size(); ++n) {
+        QTextDocument doc;
+        Rtf::Read(rtf.left(n), doc);
+    }
+    QTextDocument doc;
+    QVERIFY(Rtf::Read(rtf, doc));
+    QCOMPARE(documentText(doc), u"おa😀ü\ny\t\n"_qs);
+}
+
+QTEST_MAIN(TestRtfReader)
+#include "tst_rtfreader.moc"

@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the RTF reader and writes what it read back out; the result must read
+// again. Run by run-fuzz.sh under ASan and UBSan.
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::unique_ptr<QGuiApplication> app(new QGuiApplication(*argc, *argv));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QTextDocument doc;
+    if (!Rtf::Read(bytes, doc))
+        return 0;
+    const QByteArray written = Rtf::Write(doc);
+    QTextDocument again;
+    if (!Rtf::Read(written, again) || again.toPlainText() != doc.toPlainText())
+        std::abort(); // what the writer writes must read back to the same text
+    return 0;
+}
