@@ -2,6 +2,10 @@
 
 #include "FileDialogs.h"
 #include "HelpSetup.h"
+#include "SkinData.h"
+#include "SkinForm.h"
+#include "SkinMdiBackground.h"
+#include "SkinMenuBar.h"
 #include "TApplication.h"
 #include "Taskbar.h"
 #include "Unit2.h"
@@ -13,7 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
@@ -76,15 +79,30 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     datei->addSeparator()->setObjectName(QStringLiteral("N1"));
     Beenden1 = item("Beenden1", QStringLiteral("&Beenden"), &TForm1::Beenden1Click);
 
-    MenuBar = new QMenuBar(this);
-    MenuBar->setNativeMenuBar(false);
-    MenuBar->addActions(MainMenu1->actions());
-    setMenuBar(MenuBar);
+    // The built-in skin: title bar, border and the area behind the notes; the frame's own menu in a
+    // skinned bar that, like the notes' bars, is rebuilt when the pointer leaves it.
+    bsXSystem = new TbsCompressedStoredSkin(this);
+    bsSkinData1 = new TbsSkinData(this);
+    bsSkinData1->SetCompressedStoredSkin(bsXSystem);
+    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
+    bsBusinessSkinForm1->BorderIcons = biSystemMenu;
+    bsBusinessSkinForm1->SetSkinData(bsSkinData1);
+    bsBusinessSkinForm1->SetMenusSkinData(bsSkinData1);
+    SkinMdiBackground(MdiArea, bsSkinData1);
+    bsSkinMainMenuBar1 = new TbsSkinMainMenuBar(this);
+    bsSkinMainMenuBar1->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
+    bsSkinMainMenuBar1->SetSkinData(bsSkinData1);
+    bsSkinMainMenuBar1->SetBusinessSkinForm(bsBusinessSkinForm1);
+    bsSkinMainMenuBar1->SetMainMenu(MainMenu1);
+    connect(bsSkinMainMenuBar1, &TbsSkinMainMenuBar::MouseLeave, bsSkinMainMenuBar1,
+            &TbsSkinMainMenuBar::RebuildItems);
+    setMenuWidget(bsSkinMainMenuBar1);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitData);
 
-    // Client size 560 x 405 below the menu bar, centred on the screen when first shown.
-    resize(ClientWidth, ClientHeight + MenuBar->sizeHint().height());
+    // Client size 560 x 405 below the menu bar and inside the skin's border, centred on the screen
+    // when first shown.
+    resize(QSize(ClientWidth, ClientHeight + bsSkinMainMenuBar1->height()).grownBy(contentsMargins()));
     const QRect screenRect = screen()->geometry();
     move(screenRect.x() + std::max(0, (screenRect.width() - width()) / 2),
          screenRect.y() + std::max(0, (screenRect.height() - height()) / 2));

@@ -8,9 +8,12 @@ class QAction;
 class QFileDialog;
 class QMdiArea;
 class QMenu;
-class QMenuBar;
 class QSessionManager;
 class TForm2;
+class TbsBusinessSkinForm;
+class TbsCompressedStoredSkin;
+class TbsSkinData;
+class TbsSkinMainMenuBar;
 
 // The directory of the program file without a trailing separator; set by the frame's creation.
 extern QString ProgrammPfad;
@@ -32,7 +35,10 @@ public:
 
     QMdiArea* MdiArea = nullptr;
     QMenu* MainMenu1 = nullptr;
-    QMenuBar* MenuBar = nullptr; // shows MainMenu1
+    TbsSkinMainMenuBar* bsSkinMainMenuBar1 = nullptr; // shows MainMenu1
+    TbsCompressedStoredSkin* bsXSystem = nullptr;
+    TbsSkinData* bsSkinData1 = nullptr;
+    TbsBusinessSkinForm* bsBusinessSkinForm1 = nullptr;
     QAction *Datei1, *Neu1, *Oeffnen1, *Beenden1;
 
 public slots:

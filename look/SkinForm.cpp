@@ -245,27 +245,37 @@ void TbsBusinessSkinForm::AttachHost()
     auto* sub = qobject_cast<QMdiSubWindow*>(m_form->parentWidget());
     if (sub == m_host)
         return;
-    if (m_host) {
+    if (m_host)
         m_host->removeEventFilter(this);
-        if (m_host->mdiArea())
-            disconnect(m_host->mdiArea(), nullptr, this, nullptr);
-    }
     m_host = sub;
+    ConnectArea();
     if (!sub)
         return;
-    if (!(sub->windowFlags() & Qt::FramelessWindowHint))
+    // A subwindow already in its area loses its own frame here; one that is not yet is made
+    // frameless by whoever creates it.
+    if (sub->parentWidget() && !(sub->windowFlags() & Qt::FramelessWindowHint))
         sub->setWindowFlags(Qt::FramelessWindowHint);
     sub->setSystemMenu(nullptr);
     sub->installEventFilter(this);
-    if (QMdiArea* area = sub->mdiArea()) {
+    UpdateLimits();
+    UpdateOutline();
+}
+
+void TbsBusinessSkinForm::ConnectArea()
+{
+    QMdiArea* area = m_host ? m_host->mdiArea() : nullptr;
+    if (area == m_area)
+        return;
+    if (m_area)
+        disconnect(m_area, nullptr, this, nullptr);
+    m_area = area;
+    if (area) {
         connect(area, &QMdiArea::subWindowActivated, this, [this] {
             m_form->update();
             if (!QApplication::activePopupWidget())
                 emit WindowChanged();
         });
     }
-    UpdateLimits();
-    UpdateOutline();
 }
 
 void TbsBusinessSkinForm::UpdateLimits()
@@ -436,6 +446,8 @@ bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == m_host.data()) {
+        if (type == QEvent::ParentChange)
+            ConnectArea();
         // The subwindow drops its mask while it handles a resize: set the outline again afterwards.
         if (type == QEvent::Resize)
             QMetaObject::invokeMethod(this, &TbsBusinessSkinForm::UpdateOutline, Qt::QueuedConnection);

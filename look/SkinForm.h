@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRegion>
 
+class QMdiArea;
 class QMdiSubWindow;
 class QPainter;
 class QWidget;
@@ -107,6 +108,7 @@ protected:
 private:
     void ApplySkin();
     void AttachHost();
+    void ConnectArea();
     void UpdateLimits();
     void UpdateOutline();
     void Paint(QPainter& painter) const;
@@ -118,6 +120,7 @@ private:
 
     QWidget* m_form;
     QPointer<QMdiSubWindow> m_host;
+    QPointer<QMdiArea> m_area;
     TbsSkinData* m_skin = nullptr;
     TbsSkinData* m_menusSkin = nullptr;
     THitZone m_drag = hzNone;

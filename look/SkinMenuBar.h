@@ -10,7 +10,7 @@
 class QAction;
 class TbsBusinessSkinForm;
 class TbsSkinData;
-class TbsSkinPopup;
+#include "SkinPopup.h"
 
 // A skinned menu bar showing the top-level entries of a menu. Pressing an item with entries gives it
 // the pressed look, triggers the item's own action and then opens a skinned drop-down of its entries;

@@ -4,6 +4,9 @@
 #include "FontDialog.h"
 #include "NoteFile.h"
 #include "Printing.h"
+#include "SkinData.h"
+#include "SkinForm.h"
+#include "SkinMenuBar.h"
 #include "TApplication.h"
 #include "TFrame.h"
 #include "TRichEdit.h"
@@ -17,7 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,10 +54,26 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
 
     BuildMenus();
 
+    // The built-in skin, decoded for this window; its menu bar shows MainMenu1.
+    bsXSystem = new TbsCompressedStoredSkin(this);
+    bsSkinData1 = new TbsSkinData(this);
+    bsSkinData1->SetCompressedStoredSkin(bsXSystem);
+    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
+    bsBusinessSkinForm1->HideCaptionButtons = true;
+    bsBusinessSkinForm1->BorderIcons = biSystemMenu;
+    bsBusinessSkinForm1->SetSkinData(bsSkinData1);
+    bsBusinessSkinForm1->SetMenusSkinData(bsSkinData1);
+    bsSkinMainMenuBar1 = new TbsSkinMainMenuBar(this);
+    bsSkinMainMenuBar1->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
+    bsSkinMainMenuBar1->SetSkinData(bsSkinData1);
+    bsSkinMainMenuBar1->SetBusinessSkinForm(bsBusinessSkinForm1);
+    bsSkinMainMenuBar1->SetMainMenu(MainMenu1);
+    connect(bsSkinMainMenuBar1, &TbsSkinMainMenuBar::MouseLeave, this, &TForm2::bsSkinMainMenuBar1MouseLeave);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(MenuBar);
+    layout->addWidget(bsSkinMainMenuBar1);
     layout->addWidget(RichEdit1, 1);
 
     SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
@@ -81,12 +99,14 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     m_host->setObjectName(QStringLiteral("NoteHost"));
     m_host->setWidget(this);
     m_host->setAttribute(Qt::WA_DeleteOnClose);
-    m_host->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_host->setWindowFlags(Qt::FramelessWindowHint);
     area->addSubWindow(m_host);
-    resize(ClientWidth, ClientHeight);
+    // The client size lies inside the skin's title band and border.
+    const QSize outer = QSize(ClientWidth, ClientHeight).grownBy(contentsMargins());
+    resize(outer);
     m_host->adjustSize();
     const QSize frame = m_host->size() - size();
-    m_host->resize(QSize(ClientWidth, ClientHeight) + frame.expandedTo(QSize(0, 0)));
+    m_host->resize(outer + frame.expandedTo(QSize(0, 0)));
     const QSize client = area->viewport()->size();
     m_host->move(std::max(0, (client.width() - m_host->width()) / 2),
                  std::max(0, (client.height() - m_host->height()) / 2));
@@ -143,8 +163,6 @@ void TForm2::BuildMenus()
     QMenu* bearbeiten = submenu("Bearbeiten1", QStringLiteral("&Bearbeiten"));
     Bearbeiten1 = bearbeiten->menuAction();
     connect(Bearbeiten1, &QAction::triggered, this, &TForm2::Bearbeiten1Click);
-    // The plain bar opens the entries itself; the handler runs first all the same.
-    connect(bearbeiten, &QMenu::aboutToShow, this, &TForm2::Bearbeiten1Click);
     Ausschneiden1 = MenuItem(bearbeiten, "Ausschneiden1", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
     Kopieren1 = MenuItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
     Einfuegen1 = MenuItem(bearbeiten, "Einfuegen1", QStringLiteral("&Einfügen"), &TForm2::EinfuegenClick);
@@ -182,11 +200,6 @@ void TForm2::BuildMenus()
     Hinter = MenuItem(fenster, "Hinter", QStringLiteral("&Untereinander"), &TForm2::HinterClick);
 
     Hilfe1 = MenuItem(MainMenu1, "Hilfe1", QStringLiteral("&Hilfe"), &TForm2::Hilfe1Click);
-
-    MenuBar = new QMenuBar(this);
-    MenuBar->setObjectName(QStringLiteral("MenuBar"));
-    MenuBar->setNativeMenuBar(false);
-    MenuBar->addActions(MainMenu1->actions());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -294,6 +307,7 @@ void TForm2::keyPressEvent(QKeyEvent* event)
 }
 
 void TForm2::Neu2Click() { m_owner->Neu1Click(); }
+void TForm2::bsSkinMainMenuBar1MouseLeave() { bsSkinMainMenuBar1->RebuildItems(); }
 void TForm2::Oeffnen1Click() { m_owner->Oeffnen1Click(); }
 void TForm2::Beenden1Click() { m_owner->Beenden1Click(); }
 void TForm2::Neben1Click() { m_owner->Tile(); }

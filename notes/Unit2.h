@@ -7,8 +7,11 @@ class QAction;
 class QFileDialog;
 class QMdiSubWindow;
 class QMenu;
-class QMenuBar;
 class TFrame;
+class TbsBusinessSkinForm;
+class TbsCompressedStoredSkin;
+class TbsSkinData;
+class TbsSkinMainMenuBar;
 class TFontDialog;
 class TPrintDialog;
 class TPrinterSetupDialog;
@@ -35,13 +38,16 @@ public:
     QString DateiName;
 
     TRichEdit* RichEdit1 = nullptr;
-    QMenuBar* MenuBar = nullptr; // shows MainMenu1
+    TbsSkinMainMenuBar* bsSkinMainMenuBar1 = nullptr; // shows MainMenu1
     QMenu* MainMenu1 = nullptr;  // its actions are the items of the bar
     QMenu* PopupMenu1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     TFontDialog* FontDialog1 = nullptr;
     TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
     TPrintDialog* PrintDialog1 = nullptr;
+    TbsCompressedStoredSkin* bsXSystem = nullptr;
+    TbsSkinData* bsSkinData1 = nullptr;
+    TbsBusinessSkinForm* bsBusinessSkinForm1 = nullptr;
 
     QAction *Neu1, *Neu2, *Oeffnen1, *Schliessen1, *Speichern1, *Speichernals1, *Drucken1,
         *Druckereinrichten1, *Beenden1;
@@ -72,6 +78,7 @@ public slots:
     void Neben1Click();
     void HinterClick();
     void Hilfe1Click();
+    void bsSkinMainMenuBar1MouseLeave();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "FileDialogs.h"
 #include "ModalDriver.h"
+#include "SkinMenuBar.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(note->DateiName, QStringLiteral("ohne Namen"));
         QVERIFY(!note->RichEdit1->Modified());
         QVERIFY(note->RichEdit1->toPlainText().isEmpty());
-        QCOMPARE(note->RichEdit1->size(), QSize(438, 343 - note->MenuBar->height()));
+        QCOMPARE(note->RichEdit1->size(), QSize(438, 343 - note->bsSkinMainMenuBar1->height()));
     }
 
     void programDirectory_data()
