@@ -1,0 +1,285 @@
+// The skin on the program's own windows: the frame and its notes, their skinned menu bars.
+#include "LookTestSupport.h"
+#include "SkinMenuBar.h"
+#include "SkinPopup.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "TRichEdit.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QAction>
+#include <QMenu>
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyWindowCarriesItsOwnSkin();
+    void editFlagsFreshAtEveryOpening();
+    void hilfeRunsWithoutDropDown();
+    void pressedDateiMovesToBearbeitenUntilPointerLeaves();
+    void choosingAnEntryRunsItsHandler();
+    void narrowNoteHidesItemsBehindMarker();
+    void noteTitleButtonsDoNothing_data();
+    void noteTitleButtonsDoNothing();
+    void frameClosesByCloseButtonAndSystemMenu_data();
+    void frameClosesByCloseButtonAndSystemMenu();
+
+private:
+    int Item(const QString& caption) const;
+    TbsSkinPopup* Press(const QString& caption);
+
+    std::unique_ptr<TForm1> m_frame;
+    TForm2* m_note = nullptr;
+    TbsSkinMainMenuBar* m_bar = nullptr;
+};
+
+void TestWindows::initTestCase()
+{
+    QuietMaskWarnings();
+    LoadGermanTranslation(*qApp);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestWindows::init()
+{
+    m_frame = std::make_unique<TForm1>();
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QApplication::setActiveWindow(m_frame.get());
+    QCOMPARE(m_frame->Notes().size(), 1);
+    m_note = m_frame->Notes().first();
+    m_bar = m_note->bsSkinMainMenuBar1;
+    QCursor::setPos(m_frame->screen()->geometry().bottomRight());
+}
+
+void TestWindows::cleanup()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    Application->OnHelp = nullptr;
+    for (TForm2* note : m_frame->Notes())
+        note->RichEdit1->SetModified(false);
+    m_frame.reset();
+}
+
+int TestWindows::Item(const QString& caption) const
+{
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        if (m_bar->ItemAction(i)->text() == caption)
+            return i;
+    return -1;
+}
+
+TbsSkinPopup* TestWindows::Press(const QString& caption)
+{
+    const QPoint at = m_bar->ItemRect(Item(caption)).center();
+    QTest::mouseMove(m_bar, at);
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, at);
+    QPointer<TbsSkinPopup> popup = m_bar->OpenPopup();
+    QTest::mouseRelease(m_bar, Qt::LeftButton, {}, at);
+    return popup;
+}
+
+void TestWindows::everyWindowCarriesItsOwnSkin()
+{
+    m_frame->Neu1Click();
+    const QList<TForm2*> notes = m_frame->Notes();
+    QCOMPARE(notes.size(), 2);
+    QList<TbsSkinData*> skins{m_frame->bsSkinData1};
+    for (TForm2* note : notes) {
+        QVERIFY(!note->bsSkinData1->Empty());
+        QVERIFY(!skins.contains(note->bsSkinData1));
+        skins << note->bsSkinData1;
+        QCOMPARE(note->bsBusinessSkinForm1->SkinData(), note->bsSkinData1);
+        QCOMPARE(note->bsBusinessSkinForm1->MenusSkinData(), note->bsSkinData1);
+        QCOMPARE(note->bsSkinData1->CompressedStoredSkin(), note->bsXSystem);
+        QCOMPARE(note->bsXSystem->Description, QStringLiteral("XSystem"));
+        QVERIFY(note->bsBusinessSkinForm1->HideCaptionButtons);
+        QCOMPARE(note->bsBusinessSkinForm1->WindowHost(), note->Host());
+        QVERIFY(note->Host()->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(note->Host()->size(), note->size());
+        QCOMPARE(note->contentsMargins(), QMargins(5, 29, 5, 8));
+        // The bar sits on top of the client area, 20 pixels high, the editor below it.
+        QCOMPARE(note->bsSkinMainMenuBar1->geometry(), QRect(5, 29, note->width() - 10, 20));
+        QCOMPARE(note->RichEdit1->geometry().top(), 49);
+        QCOMPARE(note->bsSkinMainMenuBar1->ItemCount(), 5);
+    }
+    QVERIFY(!m_frame->bsSkinData1->Empty());
+    QVERIFY(!m_frame->bsBusinessSkinForm1->HideCaptionButtons);
+    QVERIFY(m_frame->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(m_frame->contentsMargins(), QMargins(5, 29, 5, 8));
+    QCOMPARE(m_frame->bsSkinMainMenuBar1->ItemCount(), 1);
+    QCOMPARE(m_frame->bsSkinMainMenuBar1->ItemAction(0), m_frame->Datei1);
+    // The area behind the notes: the skin's picture, no sunken border.
+    QCOMPARE(m_frame->MdiArea->frameShape(), QFrame::NoFrame);
+    const QImage background = m_frame->bsSkinData1->Content().pictures.value("background");
+    QCOMPARE(m_frame->MdiArea->background().textureImage().convertToFormat(background.format()), background);
+}
+
+void TestWindows::editFlagsFreshAtEveryOpening()
+{
+    TbsSkinPopup* popup = Press("&Bearbeiten");
+    QVERIFY(popup);
+    const int cut = popup->EntryCount() > 0 ? 0 : -1;
+    QCOMPARE(popup->Entry(cut), m_note->Ausschneiden1);
+    for (QAction* entry : {m_note->Ausschneiden1, m_note->Kopieren1, m_note->Loeschen1})
+        QVERIFY2(!entry->isEnabled(), qPrintable(entry->objectName()));
+    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(128, 128, 128));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!m_bar->OpenPopup());
+
+    m_note->RichEdit1->setPlainText("Einkaufsliste");
+    m_note->RichEdit1->selectAll();
+    popup = Press("&Bearbeiten");
+    QVERIFY(popup);
+    for (QAction* entry : {m_note->Ausschneiden1, m_note->Kopieren1, m_note->Loeschen1})
+        QVERIFY2(entry->isEnabled(), qPrintable(entry->objectName()));
+    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(0, 0, 0));
+    QCOMPARE(ShortcutText(m_note->Kopieren1->shortcut()), QStringLiteral("Strg+C"));
+    QCOMPARE(ShortcutText(m_note->Einfuegen1->shortcut()), QStringLiteral("Einfg"));
+    QCOMPARE(ShortcutText(m_note->Loeschen1->shortcut()), QStringLiteral("Entf"));
+}
+
+void TestWindows::hilfeRunsWithoutDropDown()
+{
+    QList<std::pair<int, std::intptr_t>> calls;
+    Application->OnHelp = [&](int command, std::intptr_t data) {
+        calls.append({command, data});
+        return true;
+    };
+    QVERIFY(!Press("&Hilfe"));
+    QCOMPARE(calls, (QList<std::pair<int, std::intptr_t>>{{HELP_CONTEXT, 2000}}));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestWindows::pressedDateiMovesToBearbeitenUntilPointerLeaves()
+{
+    TbsSkinPopup* popup = Press("&Datei");
+    QVERIFY(popup);
+    QCOMPARE(popup->Entry(0), m_note->Neu2);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(!m_bar->OpenPopup());
+    QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isPressed);
+
+    m_note->RichEdit1->setPlainText("Text");
+    m_note->RichEdit1->selectAll();
+    QTest::mouseMove(m_bar, m_bar->ItemRect(Item("&Bearbeiten")).center());
+    popup = m_bar->OpenPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->Entry(0), m_note->Ausschneiden1);
+    // Bearbeiten1Click ran before the entries opened.
+    QVERIFY(m_note->Ausschneiden1->isEnabled());
+    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
+    QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
+
+    // Into the drop-down: the bar is rebuilt by bsSkinMainMenuBar1MouseLeave, the drop-down stays.
+    QTest::mouseMove(popup, popup->EntryRect(0).center());
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        QCOMPARE(m_bar->ItemState(i), TbsSkinMainMenuBar::isNormal);
+    QVERIFY(popup->isVisible());
+}
+
+void TestWindows::choosingAnEntryRunsItsHandler()
+{
+    TbsSkinPopup* popup = Press("&Zeichen");
+    QVERIFY(popup);
+    QVERIFY(m_note->Links1->isChecked());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->EntryRect(1).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_note->Rechts1->isChecked());
+    QVERIFY(!m_note->Links1->isChecked());
+    // The next opening shows the check mark on "&Rechts".
+    popup = Press("&Zeichen");
+    const QImage shot = popup->grab().toImage();
+    const QRect rightMark(popup->EntryRect(1).left(), popup->EntryRect(1).top(), 20, 20);
+    const QRect leftMark(popup->EntryRect(0).left(), popup->EntryRect(0).top(), 20, 20);
+    QVERIFY(qGray(DarkestPixel(shot, rightMark).rgb()) < 80);
+    QVERIFY(qGray(DarkestPixel(shot, leftMark).rgb()) > 200);
+}
+
+void TestWindows::narrowNoteHidesItemsBehindMarker()
+{
+    m_note->Host()->resize(180, 200);
+    QTRY_VERIFY(m_bar->MarkerVisible());
+    QList<QAction*> hidden;
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        if (m_bar->ItemHidden(i))
+            hidden << m_bar->ItemAction(i);
+    QVERIFY(!hidden.isEmpty());
+    QCOMPARE(hidden.last(), m_note->Hilfe1);
+    QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->MarkerRect().center());
+    TbsSkinPopup* list = m_bar->OpenPopup();
+    QVERIFY(list);
+    QCOMPARE(list->EntryCount(), hidden.size());
+    for (int i = 0; i < hidden.size(); ++i)
+        QCOMPARE(list->Entry(i), hidden[i]);
+}
+
+void TestWindows::noteTitleButtonsDoNothing_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("doubleClick");
+    using B = TbsBusinessSkinForm;
+    QTest::newRow("close") << int(B::cbClose) << false;
+    QTest::newRow("system menu, double click") << int(B::cbSystemMenu) << true;
+    QTest::newRow("maximise") << int(B::cbMaximize) << false;
+    QTest::newRow("minimise") << int(B::cbMinimize) << false;
+    QTest::newRow("roll-up") << int(B::cbRollUp) << false;
+}
+
+void TestWindows::noteTitleButtonsDoNothing()
+{
+    QFETCH(int, button);
+    QFETCH(bool, doubleClick);
+    const QRect geometry = m_note->Host()->geometry();
+    const QPoint at =
+        m_note->bsBusinessSkinForm1->ButtonRect(TbsBusinessSkinForm::TbsCaptionButton(button)).center();
+    QTest::mouseClick(m_note, Qt::LeftButton, {}, at);
+    if (doubleClick)
+        QTest::mouseDClick(m_note, Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_frame->Notes().size(), 1);
+    QVERIFY(m_note->Host()->isVisible());
+    QCOMPARE(m_note->Host()->geometry(), geometry);
+    QCOMPARE(m_note->Host()->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+    QVERIFY(m_frame->isVisible());
+}
+
+void TestWindows::frameClosesByCloseButtonAndSystemMenu_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("closes");
+    using B = TbsBusinessSkinForm;
+    QTest::newRow("close button runs the exit") << int(B::cbClose) << false << true;
+    QTest::newRow("system menu, single click: nothing") << int(B::cbSystemMenu) << false << false;
+    QTest::newRow("system menu, double click runs the exit") << int(B::cbSystemMenu) << true << true;
+    QTest::newRow("maximise: nothing") << int(B::cbMaximize) << false << false;
+    QTest::newRow("minimise: nothing") << int(B::cbMinimize) << false << false;
+}
+
+void TestWindows::frameClosesByCloseButtonAndSystemMenu()
+{
+    QFETCH(int, button);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, closes);
+    const QRect geometry = m_frame->geometry();
+    const QPoint at =
+        m_frame->bsBusinessSkinForm1->ButtonRect(TbsBusinessSkinForm::TbsCaptionButton(button)).center();
+    QTest::mouseClick(m_frame.get(), Qt::LeftButton, {}, at);
+    if (doubleClick)
+        QTest::mouseDClick(m_frame.get(), Qt::LeftButton, {}, at);
+    QCOMPARE(!m_frame->isVisible(), closes);
+    if (!closes) {
+        QCOMPARE(m_frame->geometry(), geometry);
+        QCOMPARE(m_frame->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+    }
+}
+
+QTEST_MAIN(TestWindows)
+#include "test_windows.moc"
