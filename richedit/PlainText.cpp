@@ -8,7 +8,7 @@ namespace PlainText {
 
 QString Decode(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString raw = utf8.decode(bytes);
     if (utf8.hasError()) {
         raw.clear();
