@@ -78,6 +78,8 @@ void DocumentBuilder::flushText()
 {
     decodeBytes();
     resolveSurrogate();
+    // U+FFFC marks embedded objects in a document; RTF objects are not kept, so neither is the mark.
+    m_text.remove(QChar::ObjectReplacementCharacter);
     if (m_text.isEmpty())
         return;
     m_cursor.insertText(m_text, charFormat(m_format));

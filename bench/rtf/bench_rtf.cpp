@@ -85,6 +85,8 @@ Round measure(qsizetype bytes)
     const QByteArray written = Rtf::Write(fromRtf);
     r.save = t.nsecsElapsed() / 1e9;
 
+    const long rtfPeak = peakKilobytes(); // generated RTF, read document and written RTF
+
     t.start();
     const QString html = fromRtf.toHtml();
     r.toHtml = t.nsecsElapsed() / 1e9;
@@ -99,7 +101,8 @@ Round measure(qsizetype bytes)
                 written.size() / 1e6, html.size() * 2 / 1e6);
     std::printf("  load %.2f s   setHtml %.2f s   ratio %.2f\n", r.load, r.setHtml, r.load / r.setHtml);
     std::printf("  save %.2f s   toHtml  %.2f s   ratio %.2f\n", r.save, r.toHtml, r.save / r.toHtml);
-    std::printf("  peak memory so far %.0f MB\n", peakKilobytes() / 1024.0);
+    std::printf("  peak memory after RTF load and save %.0f MB, after HTML too %.0f MB (process peaks)\n",
+                rtfPeak / 1024.0, peakKilobytes() / 1024.0);
     std::fflush(stdout);
     return r;
 }
