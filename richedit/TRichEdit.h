@@ -87,7 +87,8 @@ private:
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
     struct PageLayout;
-    struct PageLayoutDeleter {
+    struct PageLayoutDeleter
+    {
         void operator()(PageLayout* layout) const; // defined beside the page layout
     };
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
