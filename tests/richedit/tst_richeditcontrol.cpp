@@ -51,6 +51,7 @@ private slots:
     void selectionHiddenWhileUnfocused();
     void pasteTakesRtfFirst_data();
     void pasteTakesRtfFirst();
+    void pasteFallsBackToHtmlThenText();
     void copyOffersRtfHtmlAndText();
 };
 
@@ -366,6 +367,24 @@ void TestRichEditControl::pasteTakesRtfFirst()
              u"font=Arial size=12 bold color=#008000"_qs);
     QCOMPARE(describeFormat(formatAt(*edit.document(), 12), edit.document()->defaultFont()),
              u"font=Arial size=12"_qs);
+}
+
+void TestRichEditControl::pasteFallsBackToHtmlThenText()
+{
+    TRichEdit edit;
+    auto* data = new QMimeData;
+    data->setData(u"text/rtf"_qs, "{\\rtf1 damaged}}"); // rejected: the HTML is taken
+    data->setHtml(u"<b>html</b>"_qs);
+    data->setText(u"text"_qs);
+    QApplication::clipboard()->setMimeData(data);
+    edit.PasteFromClipboard();
+    QCOMPARE(documentText(*edit.document()), u"html"_qs);
+    QVERIFY(formatAt(*edit.document(), 1).fontWeight() >= QFont::DemiBold);
+
+    QApplication::clipboard()->setText(u"nur Text"_qs);
+    edit.SelectAllText();
+    edit.PasteFromClipboard();
+    QCOMPARE(documentText(*edit.document()), u"nur Text"_qs);
 }
 
 void TestRichEditControl::copyOffersRtfHtmlAndText()
