@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ProgramIcon.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -22,6 +23,7 @@ int RunProgram(int argc, char* argv[])
     LoadGermanTranslation(app);
     Application->Title = QStringLiteral("Tolvane Notizen");
     QApplication::setApplicationName(QStringLiteral("tolvane-notizen"));
+    QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto frame = std::make_unique<TForm1>();

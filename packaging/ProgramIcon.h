@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+// The program's icon: a note sheet with a pen, drawn for one edge length in pixels. At 16 pixels it is
+// the classic MAINICON: drawn on whole pixels in colours of the classic 16-colour palette.
+QImage DrawProgramIcon(int size);
+
+// The 16 colours of the classic palette, in their usual order.
+const QList<QRgb>& ClassicPalette();
+
+// An image as a 16-colour one: every pixel becomes the nearest classic colour, or transparent where it is
+// more than half transparent. The result is indexed: the 16 colours, then one transparent entry.
+QImage ReduceToClassicColours(const QImage& image);
+
+// The edge lengths the icon is made in.
+const QList<int>& ProgramIconSizes();
+
+// The icon in all its sizes, the 16-pixel one in 16 colours (needs a QGuiApplication).
+QIcon ProgramIcon();

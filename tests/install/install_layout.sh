@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a user's system gets: the program with its
+# help runtime and Hilfe/ in one folder, the launcher, the desktop entry, the icons; then starts the
+# installed program through the launcher and sees that it finds its help file.
+# Usage: install_layout.sh BUILD_DIR CMAKE
+set -euo pipefail
+build=$1
+cmake=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_program.sh"
+
+work=$(mktemp -d)
+cleanup() { stop_program; stop_xvfb; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix=$work/usr
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+
+# The program's folder.
+libdir=$prefix/lib/tolvane-notizen
+[ -x "$libdir/tolvane-notizen" ] || fail "no program in $libdir"
+[ -f "$libdir/libhhctrl.so" ] || fail "no help runtime beside the program"
+[ -s "$libdir/Hilfe/TolHilfe.chm" ] || fail "no Hilfe/TolHilfe.chm beside the program"
+
+# The launcher: a relative link to the program, so the tree may move.
+launcher=$prefix/bin/tolvane-notizen
+[ -L "$launcher" ] || fail "bin/tolvane-notizen is not a link"
+link=$(readlink "$launcher")
+[ "${link#/}" = "$link" ] || fail "the launcher points to an absolute path: $link"
+[ "$(readlink -f "$launcher")" = "$(readlink -f "$libdir/tolvane-notizen")" ] || fail "the launcher points to $link"
+
+# The desktop entry.
+desktop=$prefix/share/applications/tolvane-notizen.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
+grep -qx 'Exec=tolvane-notizen' "$desktop" || fail "Exec is not the bare program name"
+grep -qx 'Icon=tolvane-notizen' "$desktop" || fail "Icon is not the theme icon's name"
+grep -qx 'Name=Tolvane Notizen' "$desktop" || fail "Name"
+grep -q '^MimeType=.*text/rtf;' "$desktop" && grep -q '^MimeType=.*text/plain;' "$desktop" || fail "MimeType"
+
+# The icons of the hicolor theme: each size as named, the 16 × 16 one with at most 16 colours besides
+# its transparent ground.
+for size in 16 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tolvane-notizen.png
+    [ -f "$icon" ] || fail "no ${size}x${size} icon"
+    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is $(identify -format '%wx%h' "$icon")"
+done
+colours=$(convert "$prefix/share/icons/hicolor/16x16/apps/tolvane-notizen.png" -channel A -threshold 50% \
+    +channel -background black -alpha remove -unique-colors -format '%w' info:)
+[ "$colours" -le 17 ] || fail "the 16 x 16 icon has $colours colours"
+
+# The installed program, started through the launcher, finds its help: no message, the frame comes up.
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
+start_xvfb
+mkdir "$work/home"
+start_program "$launcher" "$work/home"
+result=$(startup_result)
+[ "$result" = frame ] || { cat "$work/home/program.log"; fail "start-up with the help file present: $result"; }
+stop_program
+
+# The same tree moved, without its help file: the start-up says so, which shows the check above sees it.
+mv "$work/usr" "$work/moved"
+rm -r "$work/moved/lib/tolvane-notizen/Hilfe"
+start_program "$work/moved/bin/tolvane-notizen" "$work/home"
+result=$(startup_result)
+[ "$result" = message ] || fail "start-up without the help file: $result, not the message"
+stop_program
+echo "PASS"

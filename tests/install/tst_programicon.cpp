@@ -1,0 +1,118 @@
+// The program's icon: every size written for the icon theme, the 16-colour 16 × 16 one, the colour
+// reduction and the window icon's sizes.
+#include "ProgramIcon.h"
+
+#include <QImage>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+QString IconFile(int size)
+{
+    return QStringLiteral(PROGRAM_ICON_DIR "/%1x%1/apps/tolvane-notizen.png").arg(size);
+}
+
+} // namespace
+
+class TestProgramIcon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writtenIcons_data();
+    void writtenIcons();
+    void classicIcon();
+    void reduction_data();
+    void reduction();
+    void windowIconSizes();
+};
+
+void TestProgramIcon::writtenIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : ProgramIconSizes())
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+void TestProgramIcon::writtenIcons()
+{
+    QFETCH(int, size);
+    QImage written(IconFile(size));
+    QVERIFY2(!written.isNull(), qPrintable(IconFile(size)));
+    QCOMPARE(written.size(), QSize(size, size));
+    QCOMPARE(written.convertToFormat(QImage::Format_ARGB32),
+             DrawProgramIcon(size).convertToFormat(QImage::Format_ARGB32));
+
+    // A sheet on a transparent ground: clear corners, an opaque middle.
+    const QImage argb = written.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(argb.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(argb.pixel(0, size - 1)), 0);
+    QCOMPARE(qAlpha(argb.pixel(size / 3, size / 2)), 255);
+}
+
+void TestProgramIcon::classicIcon()
+{
+    // As drawn and as written: only classic colours, each pixel fully opaque or fully clear.
+    const QList<QImage> images = {DrawProgramIcon(16), QImage(IconFile(16))};
+    for (const QImage& image : images) {
+        QCOMPARE(image.size(), QSize(16, 16));
+        QCOMPARE(image.format(), QImage::Format_Indexed8);
+        QSet<QRgb> used;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0)
+                    continue;
+                QCOMPARE(qAlpha(pixel), 255);
+                QVERIFY2(
+                    ClassicPalette().contains(pixel),
+                    qPrintable(QStringLiteral("(%1, %2) #%3").arg(x).arg(y).arg(pixel, 8, 16, QChar('0'))));
+                used.insert(pixel);
+            }
+        }
+        // Sheet, outline, lines and pen: not a flat shape.
+        QVERIFY(used.size() >= 5);
+    }
+    QCOMPARE(ClassicPalette().size(), 16);
+}
+
+void TestProgramIcon::reduction_data()
+{
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("classic colour kept") << qRgb(0, 0, 128) << qRgb(0, 0, 128);
+    QTest::newRow("off-white") << qRgb(250, 246, 236) << qRgb(255, 255, 255);
+    QTest::newRow("dark red") << qRgb(200, 10, 10) << qRgb(255, 0, 0);
+    QTest::newRow("light grey") << qRgb(180, 182, 190) << qRgb(192, 192, 192);
+    QTest::newRow("mostly opaque") << qRgba(250, 214, 86, 200) << qRgb(255, 255, 0);
+    QTest::newRow("mostly clear") << qRgba(250, 214, 86, 100) << qRgba(0, 0, 0, 0);
+    QTest::newRow("clear") << qRgba(0, 0, 0, 0) << qRgba(0, 0, 0, 0);
+}
+
+void TestProgramIcon::reduction()
+{
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(in);
+    const QImage reduced = ReduceToClassicColours(image);
+    QCOMPARE(reduced.format(), QImage::Format_Indexed8);
+    QCOMPARE(reduced.size(), image.size());
+    QCOMPARE(reduced.colorCount(), 17);
+    QCOMPARE(reduced.pixel(2, 1), out);
+}
+
+void TestProgramIcon::windowIconSizes()
+{
+    const QIcon icon = ProgramIcon();
+    QList<QSize> expected;
+    for (int size : ProgramIconSizes())
+        expected << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), expected);
+    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32),
+             DrawProgramIcon(16).convertToFormat(QImage::Format_ARGB32));
+}
+
+QTEST_MAIN(TestProgramIcon)
+#include "tst_programicon.moc"

@@ -1,0 +1,59 @@
+# Shared by the install tests: an Xvfb of their own and what the program's start-up showed on it.
+# Sourced; the caller's EXIT trap calls stop_program and stop_xvfb.
+
+xvfb_pid=
+program_pid=
+
+start_xvfb() {
+    export DISPLAY=:$((300 + $$ % 400))
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    unset QT_QPA_PLATFORM
+    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "FAIL: Xvfb on $DISPLAY did not start"
+    exit 1
+}
+
+stop_xvfb() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    return 0
+}
+
+# start_program PROGRAM HOME: starts the program in an empty home folder.
+start_program() {
+    (cd "$2" && HOME="$2" XDG_RUNTIME_DIR= exec "$1" >"$2/program.log" 2>&1) &
+    program_pid=$!
+}
+
+stop_program() {
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    program_pid=
+    return 0
+}
+
+# The program's top-level windows all carry its title. The frame is at least 560 × 405; a message box
+# of the start-up (missing help file, missing help runtime) is shown before the frame and is far lower.
+# Prints "frame" once only the frame is up, "message" as soon as a lower window is up.
+startup_result() {
+    local windows w height
+    for _ in $(seq 150); do
+        windows=$(xdotool search --onlyvisible --name '^Tolvane Notizen$' 2>/dev/null || true)
+        if [ -n "$windows" ]; then
+            sleep 0.5
+            windows=$(xdotool search --onlyvisible --name '^Tolvane Notizen$' 2>/dev/null || true)
+            for w in $windows; do
+                height=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+                [ "${height:-0}" -lt 405 ] && { echo message; return 0; }
+            done
+            echo frame
+            return 0
+        fi
+        kill -0 "$program_pid" 2>/dev/null || { echo "ended"; return 0; }
+        sleep 0.1
+    done
+    echo "nothing"
+}
