@@ -118,8 +118,46 @@ void TbsSkinMainMenuBar::RebuildItems()
         }
     }
     LayoutItems();
+    UpdateAccelerators();
     updateGeometry();
     update();
+}
+
+void TbsSkinMainMenuBar::UpdateAccelerators()
+{
+    for (const QPointer<QShortcut>& shortcut : m_accelerators)
+        if (shortcut)
+            shortcut->deleteLater();
+    m_accelerators.clear();
+    // Alt and an item's letter open it while the bar's window itself has the focus; keys typed into a
+    // control of the window (a note's editor) stay with that control.
+    QWidget* window = parentWidget();
+    if (!window)
+        return;
+    for (const MenuItem& item : m_items) {
+        const QKeySequence keys = QKeySequence::mnemonic(item.action->text());
+        if (keys.isEmpty())
+            continue;
+        auto* shortcut = new QShortcut(keys, window, nullptr, nullptr, Qt::WidgetShortcut);
+        const QPointer<QAction> action = item.action;
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (m_items[i].action == action && action && action->isEnabled() && !m_items[i].hidden) {
+                    ClosePopups();
+                    PressItem(i, true);
+                    return;
+                }
+            }
+        });
+        m_accelerators.append(shortcut);
+    }
+}
+
+bool TbsSkinMainMenuBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        UpdateAccelerators();
+    return QWidget::event(event);
 }
 
 void TbsSkinMainMenuBar::LayoutItems()
@@ -337,7 +375,7 @@ void TbsSkinMainMenuBar::mousePressEvent(QMouseEvent* event)
     PressItem(index);
 }
 
-void TbsSkinMainMenuBar::PressItem(int index)
+void TbsSkinMainMenuBar::PressItem(int index, bool byKey)
 {
     QPointer<QAction> action = m_items[index].action;
     if (!HasEntries(index)) {
@@ -354,6 +392,9 @@ void TbsSkinMainMenuBar::PressItem(int index)
         return;
     auto* popup = new TbsSkinPopup(action->menu()->actions(), PopupSkin(), PopupFont(), PopupItemHeight());
     ShowPopup(popup, below);
+    // Opened from the keyboard, the first entry is highlighted.
+    if (byKey)
+        popup->HighlightFirst();
 }
 
 void TbsSkinMainMenuBar::OpenMarkerList()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,6 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct MenuItem
@@ -83,7 +85,8 @@ private:
     int ItemAt(const QPoint& pos) const;
     bool HasEntries(int index) const;
     void HoverAt(const QPoint& pos);
-    void PressItem(int index);
+    void PressItem(int index, bool byKey = false);
+    void UpdateAccelerators();
     void OpenMarkerList();
     void ShowPopup(TbsSkinPopup* popup, const QRect& below);
     void ClosePopups();
@@ -104,4 +107,5 @@ private:
     QRect m_markerRect;
     QPointer<TbsSkinPopup> m_popup;
     QTimer m_fadeTimer;
+    QList<QPointer<QShortcut>> m_accelerators;
 };

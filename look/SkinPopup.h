@@ -29,6 +29,11 @@ public:
     QAction* Entry(int index) const;
     QRect EntryRect(int index) const;
     int Highlighted() const { return m_highlighted; }
+    void HighlightFirst()
+    {
+        m_highlighted = -1;
+        MoveHighlight(1);
+    }
     TbsSkinPopup* ChildPopup() const { return m_child; }
     QSize sizeHint() const override;
 

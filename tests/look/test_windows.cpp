@@ -24,6 +24,7 @@ private slots:
     void pressedDateiMovesToBearbeitenUntilPointerLeaves();
     void choosingAnEntryRunsItsHandler();
     void narrowNoteHidesItemsBehindMarker();
+    void altLetterOpensOnlyTheFocusedWindowsBar();
     void noteTitleButtonsDoNothing_data();
     void noteTitleButtonsDoNothing();
     void frameClosesByCloseButtonAndSystemMenu_data();
@@ -218,6 +219,28 @@ void TestWindows::narrowNoteHidesItemsBehindMarker()
     QCOMPARE(list->EntryCount(), hidden.size());
     for (int i = 0; i < hidden.size(); ++i)
         QCOMPARE(list->Entry(i), hidden[i]);
+}
+
+void TestWindows::altLetterOpensOnlyTheFocusedWindowsBar()
+{
+    // Typed into a note's editor, Alt+D stays there: the note's bar does not open.
+    m_note->RichEdit1->setFocus();
+    QTest::keyClick(m_note->RichEdit1, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    m_note->RichEdit1->SetModified(false);
+    // With the frame itself focused, the frame's "&Datei" opens, its first entry highlighted.
+    m_note->Host()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(m_frame.get());
+    QTRY_VERIFY(m_frame->hasFocus());
+    QTest::keyClick(m_frame.get(), Qt::Key_D, Qt::AltModifier);
+    TbsSkinPopup* popup = m_frame->bsSkinMainMenuBar1->OpenPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->Entry(popup->Highlighted()), m_frame->Neu1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QCOMPARE(popup->Entry(popup->Highlighted()), m_frame->Oeffnen1);
+    QTest::keyClick(popup, Qt::Key_Escape);
 }
 
 void TestWindows::noteTitleButtonsDoNothing_data()
