@@ -51,12 +51,22 @@ colours=$(convert "$prefix/share/icons/hicolor/16x16/apps/tolvane-notizen.png" -
 [ "$colours" -le 17 ] || fail "the 16 x 16 icon has $colours colours"
 
 # The installed program, started through the launcher, finds its help: no message, the frame comes up.
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
+for tool in Xvfb xdotool xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
 start_xvfb
 mkdir "$work/home"
 start_program "$launcher" "$work/home"
 result=$(startup_result)
 [ "$result" = frame ] || { cat "$work/home/program.log"; fail "start-up with the help file present: $result"; }
+
+# The frame carries the program icon for the desktop, and the class the desktop entry names.
+frame=$(xdotool search --onlyvisible --name '^Tolvane Notizen$' | head -1)
+icons=$(xprop -id "$frame" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+for size in 16 32 48; do
+    grep -qF "Icon ($size x $size)" <<<"$icons" || fail "the frame's window icon lacks $size x $size: $icons"
+done
+xprop -id "$frame" WM_CLASS | grep -qF '"tolvane-notizen"' || fail "window class: $(xprop -id "$frame" WM_CLASS)"
 stop_program
 
 # The same tree moved, without its help file: the start-up says so, which shows the check above sees it.
