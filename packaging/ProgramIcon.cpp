@@ -2,17 +2,15 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
-#include <QTransform>
 
 #include <algorithm>
 #include <climits>
 
 namespace {
 
-// The colours of one rendering: classic ones for 16 pixels, softer ones for larger sizes.
+// The colours of one rendering: classic ones for 16 pixels, softer ones for the other sizes.
 struct IconColours
 {
     QColor paperTop, paperBottom, outline, fold, rule;
@@ -21,7 +19,7 @@ struct IconColours
 
 IconColours ColoursFor(int size)
 {
-    if (size <= 16) {
+    if (size == 16) {
         const QColor white(255, 255, 255), black(0, 0, 0), silver(192, 192, 192), gray(128, 128, 128);
         const QColor navy(0, 0, 128), yellow(255, 255, 0), olive(128, 128, 0), maroon(128, 0, 0);
         return {white, white, black, silver, navy, yellow, olive, black, silver, maroon, silver, gray, black};
@@ -87,7 +85,7 @@ QImage DrawProgramIcon(int size)
     image.fill(Qt::transparent);
     if (size <= 0)
         return image;
-    const bool classic = size <= 16;
+    const bool classic = size == 16;
     const IconColours c = ColoursFor(size);
     const qreal unit = size / 16.0;
 

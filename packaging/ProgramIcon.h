@@ -6,7 +6,7 @@
 #include <QRgb>
 
 // The program's icon: a note sheet with a pen, drawn for one edge length in pixels. At 16 pixels it is
-// the classic MAINICON: drawn on whole pixels in colours of the classic 16-colour palette.
+// the classic MAINICON: drawn on whole pixels in colours of the classic 16-colour palette (indexed).
 QImage DrawProgramIcon(int size);
 
 // The 16 colours of the classic palette, in their usual order.

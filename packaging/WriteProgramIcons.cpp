@@ -3,7 +3,6 @@
 #include "ProgramIcon.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
@@ -14,8 +13,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "Aufruf: %s AUSGABEORDNER\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     for (int size : ProgramIconSizes()) {
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
