@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -140,6 +141,9 @@ void decodeMultiByte(const CodePageInfo& info, std::string_view bytes, QString& 
         iconv(conv->cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(start + (outp - reinterpret_cast<char*>(out.data() + start)) / 2);
+    // glibc's JOHAB reads the single byte 0x5C as the won sign; Windows' code page 1361 keeps ASCII.
+    if (info.codePage == 1361)
+        std::replace(out.begin() + start, out.end(), QChar(0x20A9), QChar(u'\\'));
 }
 
 } // namespace

@@ -143,6 +143,8 @@ void TestRtfReader::codePages_data()
     QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
     QTest::newRow("pca 850") << QByteArray("{\\rtf1\\pca \\'9b}") << u"ø"_qs;
     QTest::newRow("mac 10000") << QByteArray("{\\rtf1\\mac \\'8a}") << u"ä"_qs;
+    QTest::newRow("1361 Johab keeps the backslash")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset130 J;}}\\f0 a\\\\b}") << u"a\\b"_qs;
     QTest::newRow("font change ends a multi-byte run")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f3\\'82\\'a8\\f0\\'e4}") << u"おä"_qs;
     QTest::newRow("cut multi-byte character")
