@@ -5,6 +5,9 @@
 #include "SkinPopup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +33,7 @@ TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_fadeTimer, &QTimer::timeout, this, &TbsSkinMainMenuBar::FadeStep);
+    qApp->installEventFilter(this);
     ApplySkin();
 }
 
@@ -118,46 +122,39 @@ void TbsSkinMainMenuBar::RebuildItems()
         }
     }
     LayoutItems();
-    UpdateAccelerators();
     updateGeometry();
     update();
 }
 
-void TbsSkinMainMenuBar::UpdateAccelerators()
+bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
 {
-    for (const QPointer<QShortcut>& shortcut : m_accelerators)
-        if (shortcut)
-            shortcut->deleteLater();
-    m_accelerators.clear();
-    // Alt and an item's letter open it while the bar's window itself has the focus; keys typed into a
-    // control of the window (a note's editor) stay with that control.
-    QWidget* window = parentWidget();
-    if (!window)
-        return;
-    for (const MenuItem& item : m_items) {
-        const QKeySequence keys = QKeySequence::mnemonic(item.action->text());
-        if (keys.isEmpty())
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* form = parentWidget();
+    if (key->modifiers() != Qt::AltModifier || !widget || !form || widget != QApplication::focusWidget() ||
+        (widget != form && !form->isAncestorOf(widget)))
+        return false;
+    // Alt and an item's letter open it while the focus is in the bar's own window but not in a text
+    // control (a note's editor keeps its keys) nor in a window of its own inside it (a note).
+    if (widget->testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    for (QWidget* w = widget; w && w != form; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w))
+            return false;
+    for (int i = 0; i < m_items.size(); ++i) {
+        QAction* action = m_items[i].action;
+        if (!action || !action->isEnabled() || m_items[i].hidden)
             continue;
-        auto* shortcut = new QShortcut(keys, window, nullptr, nullptr, Qt::WidgetShortcut);
-        const QPointer<QAction> action = item.action;
-        connect(shortcut, &QShortcut::activated, this, [this, action] {
-            for (int i = 0; i < m_items.size(); ++i) {
-                if (m_items[i].action == action && action && action->isEnabled() && !m_items[i].hidden) {
-                    ClosePopups();
-                    PressItem(i, true);
-                    return;
-                }
-            }
-        });
-        m_accelerators.append(shortcut);
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (!mnemonic.isEmpty() && mnemonic[0].key() == Qt::Key(key->key())) {
+            ClosePopups();
+            PressItem(i, true);
+            return true;
+        }
     }
-}
-
-bool TbsSkinMainMenuBar::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        UpdateAccelerators();
-    return QWidget::event(event);
+    return false;
 }
 
 void TbsSkinMainMenuBar::LayoutItems()

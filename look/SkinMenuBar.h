@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMenu>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,7 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct MenuItem
@@ -86,7 +85,6 @@ private:
     bool HasEntries(int index) const;
     void HoverAt(const QPoint& pos);
     void PressItem(int index, bool byKey = false);
-    void UpdateAccelerators();
     void OpenMarkerList();
     void ShowPopup(TbsSkinPopup* popup, const QRect& below);
     void ClosePopups();
@@ -107,5 +105,4 @@ private:
     QRect m_markerRect;
     QPointer<TbsSkinPopup> m_popup;
     QTimer m_fadeTimer;
-    QList<QPointer<QShortcut>> m_accelerators;
 };
