@@ -67,8 +67,10 @@ int main(int argc, char** argv)
 
     std::printf("skin stream: %lld bytes compressed, %lld bytes inflated (ratio %.1f)\n",
                 (long long)compressed, (long long)inflated, double(inflated) / double(compressed));
-    std::printf("decode per window: %.3f ms (decode alone %.3f ms), %d windows\n", perWindow, perDecode,
+    std::printf("decode per window: %.3f ms with every skin kept, as open windows keep theirs\n", perWindow);
+    std::printf("decode per window: %.3f ms with each skin dropped before the next (%d windows)\n", perDecode,
                 windows);
+    std::printf("kept / dropped: %.2f\n", perWindow / perDecode);
     std::printf("memory per window: %.1f KiB resident (pictures %.1f KiB decoded)\n",
                 double(after - before) / windows, double(pictureBytes) / 1024.0);
     return 0;
