@@ -6,4 +6,4 @@ tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 cd build
-ctest --output-on-failure -j2 --timeout 300
+TOLVANE_TEST_DEB=1 ctest --output-on-failure -j2 --timeout 300

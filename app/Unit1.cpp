@@ -99,6 +99,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setMenuWidget(bsSkinMainMenuBar1);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitData);
+    // With the last note gone the frame itself takes the keys, so that Esc, F1 and its menu work.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        if (!active && MdiArea->subWindowList().isEmpty() && isActiveWindow())
+            setFocus(Qt::OtherFocusReason);
+    });
 
     // Client size 560 x 405 below the menu bar and inside the skin's border, centred on the screen
     // when first shown.

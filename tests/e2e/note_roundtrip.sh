@@ -40,7 +40,7 @@ xdotool key Escape
 wait_for "the question" window_named "Bestätigung"
 focus_named "Bestätigung"
 xdotool key Return
-wait_for "the save dialog" xdotool search --onlyvisible --class "tolvane-notizen" --name "speichern|Speichern"
+wait_for "the save dialog" window_named "Speichern unter"
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/brief"
@@ -55,14 +55,20 @@ focus_named "Tolvane Notizen"
 xdotool key alt+d
 sleep 0.3
 xdotool key Down Return
-wait_for "the open dialog" xdotool search --onlyvisible --class "tolvane-notizen" --name "ffnen"
+wait_for "the open dialog" window_named "Öffnen"
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/brief.txt"
 xdotool key Return
 sleep 1
 
-# The caret stands at the start of the reopened text; add a word and save by closing again.
+# Click into the reopened note, as a user would (without a window manager nothing hands the focus
+# back to the frame after the dialog), go to the start and add a word; save by closing again.
+frame=$(window_named "Tolvane Notizen" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$frame")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+sleep 0.3
+xdotool key ctrl+Home
 xdotool type --delay 20 "Neu: "
 xdotool key Escape
 wait_for "the second question" window_named "Bestätigung"
