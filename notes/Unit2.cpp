@@ -76,10 +76,8 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     layout->addWidget(bsSkinMainMenuBar1);
     layout->addWidget(RichEdit1, 1);
 
-    SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
     PrinterSetupDialog1 = new TPrinterSetupDialog(this);
     PrintDialog1 = new TPrintDialog(this);
-    FontDialog1 = new TFontDialog(this);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -211,7 +209,8 @@ void TForm2::BuildMenus()
 void TForm2::FormCreate()
 {
     DateiName = NoName;
-    SetDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
+    // The save and font dialogs are built at their first use: building them for every new note
+    // would slow down its creation for nothing.
 }
 
 void TForm2::SetCaption(const QString& caption)
@@ -239,6 +238,10 @@ bool TForm2::Save()
 
 bool TForm2::SaveAs()
 {
+    if (!SaveDialog1) {
+        SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
+        SetDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
+    }
     SaveDialog1->selectFile(DateiName);
     const QString path = RunFileDialog(*SaveDialog1);
     if (path.isEmpty())
@@ -380,6 +383,8 @@ void TForm2::Font1Click()
     preset.italic = base.italic();
     preset.underline = base.underline();
     preset.strikeOut = base.strikeOut();
+    if (!FontDialog1)
+        FontDialog1 = new TFontDialog(this);
     FontDialog1->Font = preset;
     if (!FontDialog1->Execute())
         return;
