@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString SkinForm = QStringLiteral("SKINFORM");
@@ -95,18 +97,42 @@ QRegion TbsBusinessSkinForm::OutlineRegion(const QSize& size) const
     const QImage mask = m_skin->Picture(SkinForm, QStringLiteral("MaskPicture"));
     if (mask.isNull())
         return region;
-    // White pixels of the mask lie outside the window; corners are fixed, edges tiled.
+    // White pixels of the mask lie outside the window; corners are fixed, edges tiled. The outside is
+    // collected as runs of pixels and taken away in one step; parts without white pixels cost nothing.
+    auto outside = [&mask](const QPoint& p) { return mask.valid(p) && qGray(mask.pixel(p)) > 127; };
+    QList<QRect> runs;
     for (const FramePart& part : FrameParts(*m_skin, mask.size(), size, BorderLeft(), BorderRight())) {
+        const int sw = std::max(1, part.source.width());
+        const int sh = std::max(1, part.source.height());
+        bool any = false;
+        for (int y = 0; y < sh && !any; ++y)
+            for (int x = 0; x < sw && !any; ++x)
+                any = outside(part.source.topLeft() + QPoint(x, y));
+        if (!any)
+            continue;
         const int tw = part.tiled ? part.target.width() : part.source.width();
         const int th = part.tiled ? part.target.height() : part.source.height();
         for (int y = 0; y < th; ++y) {
-            for (int x = 0; x < tw; ++x) {
-                const QPoint source = part.source.topLeft() + QPoint(x % std::max(1, part.source.width()),
-                                                                     y % std::max(1, part.source.height()));
-                if (mask.valid(source) && qGray(mask.pixel(source)) > 127)
-                    region -= QRect(part.target.topLeft() + QPoint(x, y), QSize(1, 1));
+            int runStart = -1;
+            for (int x = 0; x <= tw; ++x) {
+                const bool out = x < tw && outside(part.source.topLeft() + QPoint(x % sw, y % sh));
+                if (out && runStart < 0)
+                    runStart = x;
+                if (!out && runStart >= 0) {
+                    runs << QRect(part.target.topLeft() + QPoint(runStart, y), QSize(x - runStart, 1));
+                    runStart = -1;
+                }
             }
         }
+    }
+    if (!runs.isEmpty()) {
+        // One-pixel-high runs sorted by row, then column, form valid bands for setRects.
+        std::sort(runs.begin(), runs.end(), [](const QRect& a, const QRect& b) {
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        QRegion cut;
+        cut.setRects(runs.constData(), int(runs.size()));
+        region -= cut;
     }
     return region;
 }
