@@ -12,3 +12,11 @@ constexpr int MaxFaceNameLength = 31;
 
 // Indents are kept in document pixels at 96 dpi; RTF counts twips.
 constexpr double TwipsPerPixel = 15.0;
+
+class QFont;
+class QString;
+class QTextCharFormat;
+
+// The effective character attributes of a format as one readable, comparable line, for example
+// "font=Arial size=12 charset=0 bold color=#ff0000"; what the format leaves open comes from base.
+QString DescribeCharFormat(const QTextCharFormat& format, const QFont& base);

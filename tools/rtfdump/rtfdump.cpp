@@ -25,34 +25,6 @@ QString alignmentName(Qt::Alignment a)
     return QStringLiteral("left");
 }
 
-QString runFormat(const QTextCharFormat& f, const QFont& base)
-{
-    QStringList parts;
-    const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
-    parts << QStringLiteral("font=\"%1\"").arg(families.isEmpty() ? base.family() : families.first());
-    parts << QStringLiteral("size=%1").arg(f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize()
-                                                                                     : base.pointSizeF());
-    if (f.hasProperty(CharsetProperty))
-        parts << QStringLiteral("charset=%1").arg(f.intProperty(CharsetProperty));
-    if (f.fontWeight() >= QFont::DemiBold)
-        parts << QStringLiteral("bold");
-    if (f.fontItalic())
-        parts << QStringLiteral("italic");
-    if (f.fontUnderline())
-        parts << QStringLiteral("underline");
-    if (f.fontStrikeOut())
-        parts << QStringLiteral("strike");
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-        parts << QStringLiteral("super");
-    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-        parts << QStringLiteral("sub");
-    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-        parts << QStringLiteral("color=%1").arg(f.foreground().color().name());
-    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-        parts << QStringLiteral("background=%1").arg(f.background().color().name());
-    return parts.join(QLatin1Char(' '));
-}
-
 int usage()
 {
     std::fputs("Aufruf: rtfdump DATEI | rtfdump --runs DATEI | rtfdump --resave EIN AUS\n", stderr);
@@ -88,7 +60,7 @@ int main(int argc, char** argv)
                     << '\n';
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QTextFragment frag = it.fragment();
-                    out << "  [" << runFormat(frag.charFormat(), edit.BaseFont()) << "] \""
+                    out << "  [" << DescribeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
             }
