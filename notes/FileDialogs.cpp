@@ -36,7 +36,16 @@ void SetDialogFilter(QFileDialog& dialog, const QString& filter, const QString& 
 
 int SelectedFilterIndex(const QFileDialog& dialog)
 {
-    return std::max<int>(0, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+    // The dialog names the selected entry by its whole filter or, with its details hidden, by the text
+    // alone.
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList entries = dialog.nameFilters();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString& entry = entries[i];
+        if (entry == selected || entry.left(entry.lastIndexOf(QLatin1String(" ("))).simplified() == selected)
+            return i;
+    }
+    return 0;
 }
 
 void SelectFilterIndex(QFileDialog& dialog, int index)

@@ -11,6 +11,7 @@
 #include "Unit2.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -246,12 +247,24 @@ private slots:
         QVERIFY(!opened->RichEdit1->Modified());
         QCOMPARE(opened->RichEdit1->SelStart(), 0);
 
-        // The second use shows the chosen path; the same file again gives a second note.
+        // The second use shows the chosen path; the same file again gives a second note. A name typed
+        // without an extension gets ".txt"; the filter entry chosen last is selected at the next use.
         QString prefilled, filter;
-        AnswerFileDialog(file, &prefilled, &filter);
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = static_cast<QFileDialog*>(modal);
+            prefilled = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialog->selectNameFilter(dialog->nameFilters().at(1));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("brief"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
         frame->Oeffnen1Click();
         QCOMPARE(prefilled, QStringLiteral("brief.txt"));
         QCOMPARE(noteCount(), 3);
+        QCOMPARE(frame->Notes().first()->DateiName, file);
+
+        AnswerFileDialog(QString(), nullptr, &filter);
+        frame->Oeffnen1Click();
+        QCOMPARE(filter, QStringLiteral("Alle Files(*.*)"));
     }
 
     void openingAMissingFileKeepsTheNote()
