@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 class QWidget;
@@ -52,6 +53,8 @@ public:
             command();
         } catch (const EError& e) {
             ShowException(e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowException(QStringLiteral("Nicht genügend Speicher verfügbar"));
         } catch (const std::exception& e) {
             ShowException(QString::fromLocal8Bit(e.what()));
         }
