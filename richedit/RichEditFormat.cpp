@@ -29,6 +29,6 @@ QString DescribeCharFormat(const QTextCharFormat& f, const QFont& base)
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         parts << QStringLiteral("color=%1").arg(f.foreground().color().name());
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-        parts << QStringLiteral("background=%1").arg(f.background().color().name());
+        parts << QStringLiteral("back=%1").arg(f.background().color().name());
     return parts.join(QLatin1Char(' '));
 }
