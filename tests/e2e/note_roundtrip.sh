@@ -30,6 +30,11 @@ window_named() { xdotool search --onlyvisible --name "^$1\$"; }
 focus_named() { xdotool windowactivate --sync "$(window_named "$1" | head -1)" 2>/dev/null || xdotool windowfocus --sync "$(window_named "$1" | head -1)"; }
 
 wait_for "the frame" window_named "Tolvane Notizen"
+# No taskbar button: the frame asks the window manager to leave it out of the taskbar.
+if command -v xprop >/dev/null; then
+    xprop -id "$(window_named "Tolvane Notizen" | head -1)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+        { echo "FAIL: the frame does not skip the taskbar"; exit 1; }
+fi
 focus_named "Tolvane Notizen"
 sleep 0.5
 xdotool type --delay 20 "Grüße aus Köln"
