@@ -1,6 +1,8 @@
 #include "TApplication.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 
 static TApplication theApplication;
@@ -31,4 +33,14 @@ void TApplication::ShowMessage(const QString& text)
 bool TApplication::HelpCommand(int command, std::intptr_t data)
 {
     return OnHelp ? OnHelp(command, data) : false;
+}
+
+QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
+                    std::function<void(QAction*)> command)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    QObject::connect(action, &QAction::triggered, context,
+                     [action, command = std::move(command)] { Application->Run([&] { command(action); }); });
+    return action;
 }

@@ -7,6 +7,9 @@
 #include <new>
 #include <stdexcept>
 
+class QAction;
+class QMenu;
+class QObject;
 class QWidget;
 
 // An error that ends a command; its message is German and is shown by the application's error box.
@@ -62,3 +65,8 @@ public:
 };
 
 extern TApplication* Application;
+
+// Adds a menu item named name (its object name) whose choice runs command, given the chosen item,
+// through Application->Run, so that an error ends in the error box. context owns the connection.
+QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
+                    std::function<void(QAction*)> command);

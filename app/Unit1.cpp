@@ -69,10 +69,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Datei1->setObjectName(QStringLiteral("Datei1"));
     MainMenu1->addAction(Datei1);
     auto item = [this, datei](const char* name, const QString& caption, void (TForm1::*handler)()) {
-        QAction* action = datei->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Application->Run([&] { (this->*handler)(); }); });
-        return action;
+        return AddCommand(datei, name, caption, this, [this, handler](QAction*) { (this->*handler)(); });
     };
     Neu1 = item("Neu1", QStringLiteral("&Neu"), &TForm1::Neu1Click);
     Oeffnen1 = item("Oeffnen1", QStringLiteral("&Öffnen"), &TForm1::Oeffnen1Click);

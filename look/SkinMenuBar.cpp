@@ -16,14 +16,6 @@ namespace {
 
 const QString Bar = QStringLiteral("MAINMENUBAR");
 
-QString WithoutMnemonic(QString text)
-{
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(u'&');
-    text.replace(u'\x01', u'&');
-    return text;
-}
-
 } // namespace
 
 TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)

@@ -27,6 +27,8 @@ QChar Mnemonic(const QString& text)
     return {};
 }
 
+} // namespace
+
 QString WithoutMnemonic(QString text)
 {
     text.replace(QLatin1String("&&"), QLatin1String("\x01"));
@@ -34,8 +36,6 @@ QString WithoutMnemonic(QString text)
     text.replace(u'\x01', u'&');
     return text;
 }
-
-} // namespace
 
 QString ShortcutText(const QKeySequence& shortcut)
 {

@@ -286,9 +286,7 @@ void PrintRichEdit(TRichEdit& edit, const QString& title)
     JobScope scope(edit, printer, painter);
     QPointer<TRichEdit> alive(&edit);
 
-    // The printable area in twips; the same rectangle is the page and the area the text fills.
-    const QRect page(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
-                     printer.height() * 1440 / printer.logicalDpiY());
+    const QRect page = PageRectTwips(printer);
     const int length = edit.GetTextLen();
     edit.ReleaseFormatRange();
     int position = 0;
@@ -309,4 +307,26 @@ void PrintRichEdit(TRichEdit& edit, const QString& title)
 bool IsPrinting(const TRichEdit* edit)
 {
     return job.running && edit && job.edit == edit;
+}
+
+QRect PageRectTwips(const QPrinter& printer)
+{
+    return QRect(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
+                 printer.height() * 1440 / printer.logicalDpiY());
+}
+
+int CountPages(TRichEdit& edit, QPrinter& printer)
+{
+    const QRect page = PageRectTwips(printer);
+    const int length = edit.GetTextLen();
+    int pages = 0;
+    for (int position = 0;;) {
+        ++pages;
+        const int next = edit.FormatRange(nullptr, &printer, page, position);
+        if (next == -1 || next >= length || next <= position)
+            break;
+        position = next;
+    }
+    edit.ReleaseFormatRange();
+    return pages;
 }

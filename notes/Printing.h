@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,12 @@ private:
 // Prints the whole content of edit on the current printer as one job titled title. Pending input is
 // dispatched between pages.
 void PrintRichEdit(TRichEdit& edit, const QString& title);
+
+// The printable area of printer in twips: the page of a print job and the area its text fills.
+QRect PageRectTwips(const QPrinter& printer);
+
+// How many pages a print of edit on printer gives, laid out without drawing.
+int CountPages(TRichEdit& edit, QPrinter& printer);
 
 // True while a print job of edit is running.
 bool IsPrinting(const TRichEdit* edit);

@@ -39,7 +39,6 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
 {
     setObjectName(QStringLiteral("Form2"));
     setProperty("NoteWindow", true);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -117,15 +116,10 @@ TForm2::~TForm2() = default;
 
 QAction* TForm2::MenuItem(QMenu* menu, const char* name, const QString& caption, void (TForm2::*handler)())
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (handler)
-        connect(action, &QAction::triggered, this, [this, action, handler] {
-            m_sender = action;
-            Application->Run([&] { (this->*handler)(); });
-        });
-    menu->addAction(action);
-    return action;
+    return AddCommand(menu, name, caption, this, [this, handler](QAction* chosen) {
+        m_sender = chosen;
+        (this->*handler)();
+    });
 }
 
 void TForm2::BuildMenus()

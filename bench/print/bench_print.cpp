@@ -49,22 +49,6 @@ struct Run
     double qtMs;
 };
 
-int PageCount(TRichEdit& edit, QPrinter& printer)
-{
-    const QRect page(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
-                     printer.height() * 1440 / printer.logicalDpiY());
-    int pages = 0;
-    for (int position = 0, length = edit.GetTextLen();;) {
-        ++pages;
-        const int next = edit.FormatRange(nullptr, &printer, page, position);
-        if (next >= length || next <= position)
-            break;
-        position = next;
-    }
-    edit.ReleaseFormatRange();
-    return pages;
-}
-
 Run Measure(int paragraphs, const QTemporaryDir& dir, bool qtFirst)
 {
     TRichEdit edit;
@@ -72,7 +56,7 @@ Run Measure(int paragraphs, const QTemporaryDir& dir, bool qtFirst)
     Run run{};
     {
         auto counter = PdfPrinter(dir.filePath(QStringLiteral("zaehlen.pdf")));
-        run.pages = PageCount(edit, *counter);
+        run.pages = CountPages(edit, *counter);
     }
     const auto loop = [&] {
         SetPrinter(PdfPrinter(dir.filePath(QStringLiteral("schleife.pdf"))));
@@ -109,7 +93,7 @@ int main(int argc, char** argv)
     // Paragraphs per page of this text on A4.
     TRichEdit probe;
     probe.setPlainText(Text(4000));
-    const double perPage = 4000.0 / PageCount(probe, *PdfPrinter(dir.filePath(QStringLiteral("probe.pdf"))));
+    const double perPage = 4000.0 / CountPages(probe, *PdfPrinter(dir.filePath(QStringLiteral("probe.pdf"))));
     if (argc > 1) { // one large job through the page loop only, for a profiler
         TRichEdit edit;
         edit.setPlainText(Text(int(1000 * perPage)));

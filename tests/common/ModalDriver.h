@@ -20,20 +20,17 @@ namespace ModalDriver {
 inline void WhenModal(std::function<void(QWidget*)> act, QWidget* skip = nullptr)
 {
     auto* timer = new QTimer(qApp);
-    auto* clock = new QElapsedTimer;
-    clock->start();
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, act, skip] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != skip && modal->isVisible()) {
+        const bool shown = modal && modal != skip && modal->isVisible();
+        if (shown || clock.elapsed() > 10000) {
             timer->stop();
             timer->deleteLater();
-            delete clock;
-            act(modal);
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
         }
+        if (shown)
+            act(modal);
     });
     timer->start(10);
 }

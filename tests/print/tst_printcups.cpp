@@ -85,7 +85,7 @@ private slots:
         for (int i = 1; i <= 150; ++i)
             lines << QStringLiteral("Zeile %1").arg(i);
         edit.setPlainText(lines.join(u'\n'));
-        const int pages = PageCount(edit, *Printer());
+        const int pages = CountPages(edit, *Printer());
         QVERIFY(pages > 1);
 
         QWidget owner;
@@ -129,22 +129,6 @@ private slots:
     }
 
 private:
-    static int PageCount(TRichEdit& edit, QPrinter& printer)
-    {
-        const QRect page(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
-                         printer.height() * 1440 / printer.logicalDpiY());
-        int pages = 0;
-        for (int position = 0, length = edit.GetTextLen();;) {
-            ++pages;
-            const int next = edit.FormatRange(nullptr, &printer, page, position);
-            if (next >= length || next <= position)
-                break;
-            position = next;
-        }
-        edit.ReleaseFormatRange();
-        return pages;
-    }
-
     void WriteFile(const QString& name, const QString& text)
     {
         QFile file(m_dir.filePath(name));
