@@ -3,13 +3,17 @@
 #include "TApplication.h"
 #include "TRichEdit.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +109,46 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Temporary files of a save lie beside the note as ".tolvane-<16 hex digits>-<6 characters>.tmp",
+// the hex digits taken from the note's file name: a fixed length, so that any name that the folder
+// allows can be saved, and one pattern per note, so that a save can find what an interrupted save of
+// the same note left behind. A save holds an exclusive flock on its temporary file until it is renamed.
+const char tempSuffix[] = ".tmp";
+const int tempRandomLength = 6;
+
+QByteArray tempPrefix(const QString& fileName)
+{
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(fileName), QCryptographicHash::Sha1);
+    return ".tolvane-" + hash.left(8).toHex() + '-';
+}
+
+// Removes temporary files of the same note that no running save holds. Failures are ignored: what
+// cannot be removed now is tried again at the next save.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const size_t length = size_t(prefix.size()) + tempRandomLength + sizeof tempSuffix - 1;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strlen(name) != length || std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
+            std::strcmp(name + length - (sizeof tempSuffix - 1), tempSuffix) != 0)
+            continue;
+        struct stat named {};
+        if (::fstatat(::dirfd(dir), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        Fd stale;
+        stale.fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (stale.fd < 0 || ::fstat(stale.fd, &opened) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev || ::flock(stale.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlinkat(::dirfd(dir), name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 void ReadNoteFile(const QString& path, TRichEdit& edit)
@@ -128,12 +172,15 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     const QByteArray name = QFile::encodeName(target);
 
     // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
-    // for its owner, also for root.
+    // for its owner, also for root. Only a regular file is replaced: a device or FIFO would be swapped
+    // for a plain file by the rename.
     struct stat old {};
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode))
             throw EError(createError(path, EISDIR));
+        if (!S_ISREG(old.st_mode))
+            throw EError(createError(path, EACCES));
         if (::access(name.constData(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             throw EError(createError(path, EACCES));
     }
@@ -152,13 +199,19 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
         throw EError(createError(path, errno));
     if (::access(folder.constData(), W_OK) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         throw EError(createError(path, EACCES));
-    QByteArray tempName =
-        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                          QStringLiteral(".XXXXXX"));
+
+    const QByteArray prefix = tempPrefix(targetInfo.fileName());
+    removeStaleTemporaries(folder, prefix);
+    QByteArray tempName = folder + '/' + prefix + QByteArray(tempRandomLength, 'X') + tempSuffix;
     Fd temp;
-    temp.fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    temp.fd = ::mkostemps(tempName.data(), int(sizeof tempSuffix - 1), O_CLOEXEC);
     if (temp.fd < 0)
         throw EError(createError(path, errno));
+    // The lock lives on a second descriptor, so that it is held until the rename.
+    Fd lock;
+    lock.fd = ::fcntl(temp.fd, F_DUPFD_CLOEXEC, 0);
+    if (lock.fd >= 0)
+        ::flock(lock.fd, LOCK_EX | LOCK_NB);
 
     auto discard = [&](const QString& message) {
         ::unlink(tempName.constData());
@@ -181,6 +234,7 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
         discard(saveFailed);
     }
     temp.fd = -1;
+    // Replacing by rename gives the note a new inode: hard links to the old file keep the old content.
     if (::rename(tempName.constData(), name.constData()) != 0) {
         const int err = errno;
         discard(createError(path, err));

@@ -5,11 +5,16 @@
 #include "TRichEdit.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -152,7 +157,7 @@ private slots:
 
         QCOMPARE(error, QStringLiteral("Das Speichern des Streams ist misslungen"));
         QCOMPARE(readFile(file), QByteArray("alter Inhalt"));
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".gross.txt*")}, QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void saveKeepsPermissionsAndFollowsLinks()
@@ -172,6 +177,120 @@ private slots:
         struct stat st {};
         ::stat(QFile::encodeName(target).constData(), &st);
         QCOMPARE(int(st.st_mode & 07777), 0640);
+    }
+
+    // The longest names that ext4 and most other file systems allow.
+    void namesOfFullLengthSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("255 ASCII bytes") << QString(251, u'n') + QStringLiteral(".txt");
+        QTest::newRow("255 UTF-8 bytes") << QString(125, u'ä') + QStringLiteral("n.txt");
+    }
+    void namesOfFullLengthSave()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(name);
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("lang"));
+        WriteNoteFile(file, edit);
+        WriteNoteFile(file, edit); // over the existing file as well
+        TRichEdit again;
+        ReadNoteFile(file, again);
+        QCOMPARE(again.toPlainText(), QStringLiteral("lang"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // A save killed half-way (here by the file-size limit's signal, whose default ends the process)
+    // leaves its temporary file; the next save of the same note removes it, other notes' stay.
+    void nextSaveRemovesWhatAnInterruptedSaveLeft()
+    {
+        QTemporaryDir folder;
+        const QString note = folder.filePath(QStringLiteral("notiz.txt"));
+        const QString other = folder.filePath(QStringLiteral("andere.txt"));
+        TRichEdit big;
+        big.setPlainText(QString(200000, u'x'));
+        TRichEdit small;
+        small.setPlainText(QStringLiteral("klein"));
+        WriteNoteFile(note, small);
+
+        auto killedSave = [&](const QString& file) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::signal(SIGXFSZ, SIG_DFL);
+                rlimit limit{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                try {
+                    WriteNoteFile(file, big);
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+        };
+        const QRegularExpression pattern(QStringLiteral("^\\.tolvane-[0-9a-f]{16}-\\w{6}\\.tmp$"));
+        auto temporaries = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(pattern); };
+        QVERIFY(killedSave(note));
+        QVERIFY(killedSave(other));
+        const QStringList first = temporaries();
+        QCOMPARE(first.size(), 2);
+        QVERIFY(killedSave(note)); // even a save that dies removes the one before it
+        const QStringList second = temporaries();
+        QCOMPARE(second.size(), 2);
+        QCOMPARE((QSet<QString>(first.begin(), first.end()) & QSet<QString>(second.begin(), second.end())).size(), 1);
+        QVERIFY(readFile(note).contains("klein"));
+
+        WriteNoteFile(note, small);
+        QCOMPARE(temporaries().size(), 1); // the other note's
+        WriteNoteFile(other, small);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("andere.txt"), QStringLiteral("notiz.txt")}));
+    }
+
+    // A save over something that is not a regular file would replace it with one.
+    void targetsThatAreNoFilesGetTheCreateError_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("FIFO") << false << false;
+        QTest::newRow("FIFO through a symbolic link") << false << true;
+        QTest::newRow("device") << true << false;
+        QTest::newRow("device through a symbolic link") << true << true;
+    }
+    void targetsThatAreNoFilesGetTheCreateError()
+    {
+        QFETCH(bool, device);
+        QFETCH(bool, throughLink);
+        QTemporaryDir folder;
+        const QByteArray node = QFile::encodeName(folder.filePath(QStringLiteral("knoten")));
+        // A device of our own (the null device's numbers), so that a failure cannot replace /dev/null.
+        const int made = device ? ::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3))
+                                : ::mkfifo(node.constData(), 0666);
+        if (made != 0 && device)
+            QSKIP("making a device node is not permitted here");
+        QCOMPARE(made, 0);
+        struct stat before {};
+        QCOMPARE(::stat(node.constData(), &before), 0);
+        QString file = QFile::decodeName(node);
+        if (throughLink) {
+            file = folder.filePath(QStringLiteral("verweis.txt"));
+            QVERIFY(QFile::link(QFile::decodeName(node), file));
+        }
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("neu"));
+        QCOMPARE(errorOf([&] { WriteNoteFile(file, edit); }),
+                 QStringLiteral("Datei \"%1\" kann nicht erstellt werden. Zugriff verweigert").arg(file));
+        struct stat after {};
+        QCOMPARE(::stat(node.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 throughLink ? 2 : 1);
     }
 };
 
