@@ -4,8 +4,10 @@
 #include "RichEditFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -39,6 +42,36 @@ void installFontSubstitutions()
     }();
     (void)done;
 }
+
+// What a picture or style sheet that names anything outside the document gets: an empty picture
+// (a null one would make Qt load the name as a file itself), or no text.
+QVariant emptyResource(int type)
+{
+    if (type == QTextDocument::ImageResource) {
+        static const QImage empty = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return empty;
+    }
+    return QByteArray("");
+}
+
+// A document for reading pasted HTML whose style sheets come from nowhere. (Qt's own loading would
+// open any file name: a FIFO hangs it and /dev/zero never ends.)
+class SealedDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int type, const QUrl&) override { return emptyResource(type); }
+};
+
+// Follows the selection instead of copying it for as long as it lives.
+struct FollowSelection {
+    int& depth;
+    explicit FollowSelection(int& d) : depth(d) { ++depth; }
+    ~FollowSelection() { --depth; }
+};
 
 } // namespace
 
@@ -148,6 +181,7 @@ void TRichEdit::SetSelection(int start, int end)
 
 void TRichEdit::SelectAllText()
 {
+    FollowSelection follow(m_followSelection);
     selectAll();
 }
 void TRichEdit::CutToClipboard()
@@ -259,7 +293,47 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
         setOverwriteMode(!overwriteMode());
         return;
     }
+    // Copy and cut keep what they copy; other keys only move the selection.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    FollowSelection follow(m_followSelection);
     QTextEdit::keyPressEvent(event);
+}
+
+// A press inside the selection may start a drag, whose data must be a copy: a move removes the
+// selection before the drop reads it.
+void TRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    const QTextCursor cursor = textCursor();
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    m_pressInSelection = event->button() == Qt::LeftButton && cursor.hasSelection() &&
+                         at >= cursor.selectionStart() && at <= cursor.selectionEnd();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TRichEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressInSelection) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    FollowSelection follow(m_followSelection);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void TRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressInSelection = false;
+    FollowSelection follow(m_followSelection);
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void TRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    FollowSelection follow(m_followSelection);
+    QTextEdit::mouseDoubleClickEvent(event);
 }
 
 void TRichEdit::focusInEvent(QFocusEvent* event)
@@ -295,16 +369,8 @@ void TRichEdit::paintEvent(QPaintEvent* event)
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
-    // Qt's own mime data answers only for its own formats, so its data is copied over.
-    const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
-    auto* data = new QMimeData;
-    for (const QString& format : own->formats())
-        data->setData(format, own->data(format));
-    QTextDocument selection;
-    selection.setDefaultFont(document()->defaultFont());
-    QTextCursor(&selection).insertFragment(textCursor().selection());
-    data->setData(QString::fromLatin1(rtfMimeTypes[0]), Rtf::Write(selection));
-    return data;
+    return new SelectionMimeData(textCursor(),
+                                 m_followSelection > 0 ? SelectionMimeData::Followed : SelectionMimeData::Kept);
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
@@ -331,5 +397,75 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
-    QTextEdit::insertFromMimeData(source);
+
+    // HTML as Qt reads it, but with style sheets and pictures from nowhere; else plain text.
+    QTextDocumentFragment fragment;
+    const QString qtRichText = QStringLiteral("application/x-qrichtext");
+    bool html = acceptRichText();
+    if (html && source->hasFormat(qtRichText)) {
+        SealedDocument provider;
+        fragment = QTextDocumentFragment::fromHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                                                       QString::fromUtf8(source->data(qtRichText)),
+                                                   &provider);
+    } else if (html && source->hasHtml()) {
+        SealedDocument provider;
+        fragment = QTextDocumentFragment::fromHtml(source->html(), &provider);
+    } else {
+        html = false;
+        const QString text = source->text();
+        if (text.isNull())
+            return;
+        fragment = QTextDocumentFragment::fromPlainText(text);
+    }
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const int from = cursor.selectionStart();
+    cursor.insertFragment(fragment);
+    if (html)
+        dropPastedPictures(from, cursor.position(), source);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TRichEdit::dropPastedPictures(int from, int to, const QMimeData* source)
+{
+    std::vector<int> pictures;
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.charFormat().isImageFormat())
+                continue;
+            for (int p = qMax(from, frag.position()); p < qMin(to, frag.position() + frag.length()); ++p)
+                pictures.push_back(p);
+        }
+    if (pictures.empty())
+        return;
+
+    QTextCursor edit(document());
+    if (pictures.size() == 1 && source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            static int pastedImages = 0;
+            const QString name = QStringLiteral("clipboard:%1").arg(++pastedImages);
+            document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+            edit.setPosition(pictures.front());
+            edit.setPosition(pictures.front() + 1, QTextCursor::KeepAnchor);
+            QTextImageFormat format = edit.charFormat().toImageFormat();
+            format.setName(name);
+            edit.setCharFormat(format);
+            return;
+        }
+    }
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+        edit.setPosition(*it);
+        edit.deleteChar();
+    }
+}
+
+// The document asks its control before it would open a name as a file itself.
+QVariant TRichEdit::loadResource(int type, const QUrl& name)
+{
+    Q_UNUSED(name);
+    return emptyResource(type);
 }

@@ -77,10 +77,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Copies carry RTF besides HTML and plain text; pasting takes RTF first.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Copies carry RTF besides HTML and plain text, made when asked for; pasting takes RTF first.
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // Nothing outside the document is loaded: names of pictures and style sheets give nothing.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     // Applies change to the format of every run in the selection, else to the format typed next.
@@ -91,7 +97,15 @@ private:
     {
         void operator()(PageLayout* layout) const; // defined beside the page layout
     };
+    // Removes the pictures that a paste put between from and to; a single one is shown from the
+    // clipboard's own image data, when it has some.
+    void dropPastedPictures(int from, int to, const QMimeData* source);
+
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
+    // Set while a selection change may hand the selection to the X11 selection: its data then
+    // follows the document instead of copying the selection.
+    int m_followSelection = 0;
+    bool m_pressInSelection = false;
     bool m_wordWrap = false;
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;

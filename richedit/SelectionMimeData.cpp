@@ -1,0 +1,115 @@
+#include "SelectionMimeData.h"
+
+#include "RtfWriter.h"
+
+#include <QBuffer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace {
+
+const QString textType = QStringLiteral("text/plain");
+const QString htmlType = QStringLiteral("text/html");
+const QString odfType = QStringLiteral("application/vnd.oasis.opendocument.text");
+const QString rtfType = QStringLiteral("text/rtf");
+
+const QStringList& offeredFormats()
+{
+    static const QStringList formats = [] {
+        QStringList list{textType, htmlType};
+        if (QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
+            list << odfType;
+        list << rtfType;
+        return list;
+    }();
+    return formats;
+}
+
+} // namespace
+
+SelectionMimeData::SelectionMimeData(const QTextCursor& selection, Mode mode)
+    : m_document(selection.document()),
+      m_start(selection.selectionStart()),
+      m_end(selection.selectionEnd()),
+      m_font(selection.document() ? selection.document()->defaultFont() : QFont())
+{
+    if (!m_document || m_start == m_end) {
+        m_changed = true;
+        return;
+    }
+    if (mode == Kept) {
+        m_fragment = selection.selection();
+        return;
+    }
+    m_watch = connect(m_document, &QTextDocument::contentsChange, this, [this](int, int, int) {
+        m_changed = true;
+        disconnect(m_watch);
+    });
+}
+
+SelectionMimeData::~SelectionMimeData() = default;
+
+bool SelectionMimeData::available() const
+{
+    return m_fragment || (!m_changed && m_document);
+}
+
+QStringList SelectionMimeData::formats() const
+{
+    return available() ? offeredFormats() : QStringList();
+}
+
+bool SelectionMimeData::hasFormat(const QString& mimeType) const
+{
+    return formats().contains(mimeType);
+}
+
+QStringList SelectionMimeData::ProducedFormats() const
+{
+    QStringList list = m_produced.keys();
+    list.sort();
+    return list;
+}
+
+const QTextDocumentFragment& SelectionMimeData::fragment() const
+{
+    if (!m_fragment) {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(m_start);
+        cursor.setPosition(m_end, QTextCursor::KeepAnchor);
+        m_fragment = cursor.selection();
+    }
+    return *m_fragment;
+}
+
+QByteArray SelectionMimeData::produce(const QString& mimeType) const
+{
+    if (mimeType == textType)
+        return fragment().toPlainText().toUtf8();
+    if (mimeType == htmlType)
+        return fragment().toHtml().toUtf8();
+    if (mimeType == odfType) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QTextDocumentWriter writer(&buffer, "ODF");
+        writer.write(fragment());
+        return buffer.data();
+    }
+    // RTF is written from a document of its own that holds the selection.
+    QTextDocument selection;
+    selection.setDefaultFont(m_font);
+    QTextCursor(&selection).insertFragment(fragment());
+    return Rtf::Write(selection);
+}
+
+QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    Q_UNUSED(type);
+    if (!available() || !offeredFormats().contains(mimeType))
+        return QVariant();
+    auto it = m_produced.constFind(mimeType);
+    if (it == m_produced.constEnd())
+        it = m_produced.insert(mimeType, produce(mimeType));
+    return *it;
+}
