@@ -11,13 +11,14 @@ namespace {
 
 const QString textType = QStringLiteral("text/plain");
 const QString htmlType = QStringLiteral("text/html");
+const QString markdownType = QStringLiteral("text/markdown");
 const QString odfType = QStringLiteral("application/vnd.oasis.opendocument.text");
 const QString rtfType = QStringLiteral("text/rtf");
 
 const QStringList& offeredFormats()
 {
     static const QStringList formats = [] {
-        QStringList list{textType, htmlType};
+        QStringList list{textType, htmlType, markdownType};
         if (QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
             list << odfType;
         list << rtfType;
@@ -89,6 +90,8 @@ QByteArray SelectionMimeData::produce(const QString& mimeType) const
         return fragment().toPlainText().toUtf8();
     if (mimeType == htmlType)
         return fragment().toHtml().toUtf8();
+    if (mimeType == markdownType)
+        return fragment().toMarkdown().toUtf8();
     if (mimeType == odfType) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);

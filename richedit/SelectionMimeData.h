@@ -12,9 +12,9 @@
 class QTextCursor;
 class QTextDocument;
 
-// Clipboard data of the selection of a cursor: plain text, HTML, ODF and RTF, each made only when a
-// program asks for it (the X11 selection asks for data at every selection change, other programs
-// rarely ask at all).
+// Clipboard data of the selection of a cursor: plain text, HTML, Markdown, ODF and RTF, each made
+// only when a program asks for it (the X11 selection takes new data at every selection change, while
+// other programs rarely ask for any).
 //
 // A kept copy is taken at once (a copy, cut or drag: later edits and the removal by cut must not
 // change what was copied). A followed selection copies nothing: it reads the document when asked,

@@ -1,31 +1,77 @@
-#!/bin/sh
-# Runs the RTF reader fuzz target for SECONDS (default 300) under ASan and UBSan.
-# Builds its own clang build in build-fuzz/ beside the sources; findings land in build-fuzz/findings/.
-set -eu
-seconds=${1:-300}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build-fuzz"
+#!/bin/bash
+# Runs a fuzz target of tools/fuzz for SECONDS (default 300) under ASan and UBSan:
+#   tools/fuzz/run-fuzz.sh TARGET [SECONDS]      e.g. fuzz_rtfstages 600
+# Builds TARGET in its own clang build, build-fuzz/ beside the sources (FUZZ_DIR), unless FUZZ_BINARY
+# names a built fuzzer. Everything it uses lives in build-fuzz/TARGET/: seeds/, corpus/ (what the
+# fuzzer keeps, reused by the next run), findings/ (crashes) and log.txt. Seeds: tools/fuzz/seeds/TARGET/ if
+# present; the RTF targets also take the small corpus files. Dictionary: tools/fuzz/TARGET.dict, or
+# rtf.dict for the RTF targets. Exits with the fuzzer's status: 0 only after a run without findings.
+set -euo pipefail
 
-if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-    apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+usage() {
+    echo "usage: $0 TARGET [SECONDS]" >&2
+    exit 2
+}
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+target=$1
+seconds=${2:-300}
+case "$target" in
+    "" | *[!A-Za-z0-9_]*) usage ;;
+esac
+case "$seconds" in
+    "" | *[!0-9]*) usage ;;
+esac
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${FUZZ_DIR:-"$root/build-fuzz"}
+work="$build/$target"
+
+if [ -n "${FUZZ_BINARY:-}" ]; then
+    fuzzer=$FUZZ_BINARY
+else
+    if ! command -v clang++ >/dev/null 2>&1 ||
+        ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+        apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+    fi
+    flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+    cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF -DTOLVANE_FUZZ=ON \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    cmake --build "$build" -j2 --target "$target"
+    fuzzer="$build/tools/fuzz/$target"
 fi
 
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF -DTOLVANE_FUZZ=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null || true
-cmake --build "$build" -j2 --target fuzz_rtfreader
+seeds="$work/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds" "$work/corpus" "$work/findings"
 
-# Seeds: the small corpus files and a few hostile shapes.
-seeds="$build/seeds"
-mkdir -p "$seeds" "$build/findings"
-find "$root/tests/richedit/corpus" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
-printf '{\\rtf1 {{{{{{{{{{{{{{{{{{{{a}' > "$seeds/nesting.rtf"
-printf '{\\rtf1\\bin99999999 abc}' > "$seeds/bin.rtf"
-printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' > "$seeds/truncated.rtf"
+dict=""
+case "$target" in
+    fuzz_rtf*)
+        dict="$here/rtf.dict"
+        find "$root/tests/richedit/corpus" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
+        printf '{\\rtf1 {{{{{{{{{{{{{{{{{{{{a}' >"$seeds/nesting.rtf"
+        printf '{\\rtf1\\bin99999999 abc}' >"$seeds/bin.rtf"
+        printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' >"$seeds/truncated.rtf"
+        ;;
+esac
+[ -f "$here/$target.dict" ] && dict="$here/$target.dict"
+if [ -d "$here/seeds/$target" ]; then
+    cp -R "$here/seeds/$target/." "$seeds/"
+fi
 
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$build/findings"
-"$build/tools/fuzz/fuzz_rtfreader" -max_total_time="$seconds" -max_len=32768 -timeout=10 -rss_limit_mb=4096 \
-    -dict="$root/tools/fuzz/rtf.dict" -print_final_stats=1 "$build/corpus-work" "$seeds" 2>&1 | tail -25
+options=(-max_total_time="$seconds" -max_len=32768 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+    -artifact_prefix="$work/findings/")
+[ -n "$dict" ] && options+=(-dict="$dict")
+
+# The fuzzer's own output goes to the log; its status is the script's.
+status=0
+"$fuzzer" "${options[@]}" "$work/corpus" "$seeds" >"$work/log.txt" 2>&1 || status=$?
+tail -n 25 "$work/log.txt"
+if [ "$status" -ne 0 ]; then
+    echo "$target failed with status $status; log: $work/log.txt, findings: $work/findings/" >&2
+fi
+exit "$status"
