@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (after > size || (t.kind != RtfTokenizer::End && after <= before))
             std::abort(); // every token moves on, and never past the end
         before = after;
-        if (!within(t.word, input) || !within(t.text, input))
+        // Words and text point into the input; only a backslash before a line end stands for \par.
+        if (!within(t.text, input) || (!within(t.word, input) && t.word != "par"))
             std::abort();
         if (t.kind == RtfTokenizer::End)
             break;

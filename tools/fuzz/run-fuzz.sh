@@ -5,7 +5,8 @@
 # names a built fuzzer. Everything it uses lives in build-fuzz/TARGET/: seeds/, corpus/ (what the
 # fuzzer keeps, reused by the next run), findings/ (crashes) and log.txt. Seeds: tools/fuzz/seeds/TARGET/ if
 # present; the RTF targets also take the small corpus files. Dictionary: tools/fuzz/TARGET.dict, or
-# rtf.dict for the RTF targets. Exits with the fuzzer's status: 0 only after a run without findings.
+# rtf.dict for the RTF targets. FUZZ_OPTIONS adds libFuzzer options (e.g. -max_len=1024 -jobs=2).
+# Exits with the fuzzer's status: 0 only after a run without findings.
 set -euo pipefail
 
 usage() {
@@ -63,9 +64,14 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-options=(-max_total_time="$seconds" -max_len=32768 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+# Small inputs keep the fast targets fast; the whole reader also gets inputs the size of small notes.
+max_len=32768
+[ "$target" = fuzz_rtfstages ] && max_len=4096
+options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
     -artifact_prefix="$work/findings/")
 [ -n "$dict" ] && options+=(-dict="$dict")
+# shellcheck disable=SC2206 # options are words
+[ -n "${FUZZ_OPTIONS:-}" ] && options+=($FUZZ_OPTIONS)
 
 # The fuzzer's own output goes to the log; its status is the script's.
 status=0
