@@ -22,7 +22,7 @@ constexpr char Taken = 'K';           // the frame's answer
 // Only the same user may talk to the frame, whichever side owns the socket file.
 bool PeerIsUs(qintptr descriptor)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
@@ -59,9 +59,11 @@ QString TSingleInstance::ServerPath(const QString& name)
     // The runtime folder is the user's own (mode 0700); the temporary folder is shared, so the name
     // carries the user and the peer's credentials are checked.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+    struct stat st
+    {
+    };
+    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
         return runtime + u'/' + name;
     return QDir::tempPath() + u'/' + name;
 }
@@ -99,8 +101,8 @@ bool TSingleInstance::Listen()
     if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
         QLocalSocket probe;
         probe.connectToServer(m_path);
-        if (!probe.waitForConnected(1000) &&
-            (probe.error() == QLocalSocket::ConnectionRefusedError || probe.error() == QLocalSocket::ServerNotFoundError)) {
+        if (!probe.waitForConnected(1000) && (probe.error() == QLocalSocket::ConnectionRefusedError ||
+                                              probe.error() == QLocalSocket::ServerNotFoundError)) {
             QFileInfo stale(m_path);
             if (stale.exists() && stale.ownerId() == ::getuid() && QLocalServer::removeServer(m_path))
                 return m_server->listen(m_path);

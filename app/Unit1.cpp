@@ -8,8 +8,8 @@
 #include "SkinMdiBackground.h"
 #include "SkinMenuBar.h"
 #include "TApplication.h"
-#include "Taskbar.h"
 #include "TRichEdit.h"
+#include "Taskbar.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -99,12 +99,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             &TbsSkinMainMenuBar::RebuildItems);
     setMenuWidget(bsSkinMainMenuBar1);
 
-    // The file keys of the notes also work while the frame itself has the keyboard.
-    const std::pair<QKeySequence, void (TForm1::*)()> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Neu1Click},
-                                                                {QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::Oeffnen1Click}};
-    for (const auto& [key, handler] : keys) {
+    // The file keys of the notes also work while the frame itself has the keyboard; saving and printing
+    // then go to the active note.
+    const auto activeNoteItem = [this](QAction* TForm2::*item) {
+        if (QMdiSubWindow* active = MdiArea->activeSubWindow())
+            if (auto* note = qobject_cast<TForm2*>(active->widget()))
+                (note->*item)->trigger();
+    };
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Application->Run([this] { Neu1Click(); }); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Application->Run([this] { Oeffnen1Click(); }); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [activeNoteItem] { activeNoteItem(&TForm2::Speichern1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), [activeNoteItem] { activeNoteItem(&TForm2::Drucken1); }}};
+    for (const auto& [key, command] : keys) {
         auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, handler = handler] { Application->Run([&] { (this->*handler)(); }); });
+        connect(shortcut, &QShortcut::activated, this, command);
     }
     // Files dropped on the frame open as notes.
     auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { OpenFiles(files); });
@@ -273,8 +282,8 @@ void TForm1::OpenFiles(const QStringList& paths)
         Application->Run([&] { note->DateiLaden(path); });
     }
     // The empty note of the start-up is not wanted once files are open.
-    if (m_firstNote && m_firstNote->DateiName == QStringLiteral("ohne Namen") && !m_firstNote->RichEdit1->Modified() &&
-        m_firstNote->RichEdit1->document()->isEmpty())
+    if (m_firstNote && m_firstNote->DateiName == QStringLiteral("ohne Namen") &&
+        !m_firstNote->RichEdit1->Modified() && m_firstNote->RichEdit1->document()->isEmpty())
         m_firstNote->Host()->close();
     m_firstNote = nullptr;
 }

@@ -4,8 +4,8 @@
 
 #include <clocale>
 #include <cstring>
-#include <string_view>
 #include <locale.h>
+#include <string_view>
 
 namespace {
 

@@ -87,7 +87,8 @@ private slots:
     void initTestCase()
     {
         LoadGermanTranslation(*qApp);
-        writeFile(path(QStringLiteral("a.rtf")), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Erste {\\b fett}\\par}");
+        writeFile(path(QStringLiteral("a.rtf")),
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Erste {\\b fett}\\par}");
         writeFile(path(QStringLiteral("b.txt")), "Zweite\nZeile");
     }
     void init()
@@ -138,12 +139,18 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("file");
-        QTest::newRow("relative") << "notiz.txt" << "/home/anna/notiz.txt";
-        QTest::newRow("up a folder") << "../b/c.rtf" << "/home/b/c.rtf";
-        QTest::newRow("absolute") << "/tmp/x.rtf" << "/tmp/x.rtf";
-        QTest::newRow("file address") << "file:///tmp/mit%20Leerzeichen.txt" << "/tmp/mit Leerzeichen.txt";
-        QTest::newRow("name with colon") << "file:x" << "/home/anna/file:x";
-        QTest::newRow("dash") << "-" << "/home/anna/-";
+        QTest::newRow("relative") << "notiz.txt"
+                                  << "/home/anna/notiz.txt";
+        QTest::newRow("up a folder") << "../b/c.rtf"
+                                     << "/home/b/c.rtf";
+        QTest::newRow("absolute") << "/tmp/x.rtf"
+                                  << "/tmp/x.rtf";
+        QTest::newRow("file address") << "file:///tmp/mit%20Leerzeichen.txt"
+                                      << "/tmp/mit Leerzeichen.txt";
+        QTest::newRow("name with colon") << "file:x"
+                                         << "/home/anna/file:x";
+        QTest::newRow("dash") << "-"
+                              << "/home/anna/-";
     }
     void commandLineFiles()
     {
@@ -157,39 +164,36 @@ private slots:
         // Files dropped on a note's text: opened, the note's text untouched (a touched first note stays).
         TForm2* first = frame->Notes().first();
         QTest::keyClicks(first->RichEdit1, QStringLiteral("x"));
-        auto* files = new QMimeData;
-        files->setUrls({QUrl::fromLocalFile(path(QStringLiteral("a.rtf"))), QUrl::fromLocalFile(path(QStringLiteral("b.txt")))});
+        auto files = std::make_unique<QMimeData>();
+        files->setUrls({QUrl::fromLocalFile(path(QStringLiteral("a.rtf"))),
+                        QUrl::fromLocalFile(path(QStringLiteral("b.txt")))});
         files->setText(QStringLiteral("file:///wird/nicht/eingefügt"));
-        QVERIFY(drop(first->RichEdit1->viewport(), files));
+        QVERIFY(drop(first->RichEdit1->viewport(), files.get()));
         QTRY_COMPARE(captions().size(), 3);
         settle();
         QCOMPARE(first->RichEdit1->toPlainText(), QStringLiteral("x"));
         QCOMPARE(captions(), QStringList({"Ohne Namen", "a.rtf", "b.txt"}));
-        delete files;
 
         // On the frame's empty area.
-        auto* one = new QMimeData;
+        auto one = std::make_unique<QMimeData>();
         one->setUrls({QUrl::fromLocalFile(path(QStringLiteral("b.txt")))});
-        QVERIFY(drop(frame->MdiArea->viewport(), one));
+        QVERIFY(drop(frame->MdiArea->viewport(), one.get()));
         QTRY_COMPARE(captions().size(), 4);
-        delete one;
 
         // Text, and a web address, go into the note as text.
         TForm2* target = note("a.rtf");
-        auto* text = new QMimeData;
+        auto text = std::make_unique<QMimeData>();
         text->setText(QStringLiteral("Hallo"));
-        QVERIFY(drop(target->RichEdit1->viewport(), text));
+        QVERIFY(drop(target->RichEdit1->viewport(), text.get()));
         QVERIFY(target->RichEdit1->toPlainText().contains(QStringLiteral("Hallo")));
         QVERIFY(target->RichEdit1->Modified());
-        auto* web = new QMimeData;
+        auto web = std::make_unique<QMimeData>();
         web->setUrls({QUrl(QStringLiteral("https://example.org/"))});
         web->setText(QStringLiteral("https://example.org/"));
-        QVERIFY(drop(target->RichEdit1->viewport(), web));
+        QVERIFY(drop(target->RichEdit1->viewport(), web.get()));
         QVERIFY(target->RichEdit1->toPlainText().contains(QStringLiteral("https://example.org/")));
         settle();
         QCOMPARE(captions().size(), 4);
-        delete text;
-        delete web;
     }
 
     void fileKeysWorkWithoutShortcutTexts()
@@ -227,7 +231,8 @@ private slots:
         QCOMPARE(captions().size(), before + 1);
 
         // The menus show no shortcut texts for them.
-        for (QAction* item : {bound->Speichern1, bound->Oeffnen1, bound->Neu2, bound->Drucken1, frame->Neu1, frame->Oeffnen1})
+        for (QAction* item :
+             {bound->Speichern1, bound->Oeffnen1, bound->Neu2, bound->Drucken1, frame->Neu1, frame->Oeffnen1})
             QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
 
         // With no note left, the frame takes Ctrl+N itself.
@@ -243,6 +248,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), frame.get());
         QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(captions(), QStringList({"Ohne Namen"}));
+
+        // The frame's Ctrl+S saves the active note.
+        frame->OpenFiles({saved});
+        settle();
+        TForm2* again = note("gespeichert.rtf");
+        QTest::keyClicks(again->RichEdit1, QStringLiteral("z"));
+        frame->setFocus();
+        QCOMPARE(QApplication::focusWidget(), frame.get());
+        QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!again->RichEdit1->Modified());
+        QVERIFY(readFile(saved).contains("zneu"));
     }
 
     void laterStartHandsOverItsFiles()
@@ -275,14 +291,16 @@ private slots:
         const QString hung = path(QStringLiteral("haengt"));
         QLocalServer silent;
         QVERIFY(silent.listen(hung));
-        auto later = std::async(std::launch::async, [&] { return TSingleInstance(hung).HandOver({QStringLiteral("/tmp/x")}, 500); });
+        auto later = std::async(std::launch::async, [&] {
+            return TSingleInstance(hung).HandOver({QStringLiteral("/tmp/x")}, 500);
+        });
         QTRY_VERIFY(later.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
         QVERIFY(!later.get());
 
         // A socket left behind by a frame that ended without removing it is taken over.
         const QString stale = path(QStringLiteral("verwaist"));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, QFile::encodeName(stale).constData(), sizeof address.sun_path);
         QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -290,7 +308,8 @@ private slots:
         TSingleInstance next(stale);
         QVERIFY(next.Listen());
         QSignalSpy received(&next, &TSingleInstance::FilesReceived);
-        auto after = std::async(std::launch::async, [&] { return TSingleInstance(stale).HandOver({QStringLiteral("/tmp/y")}); });
+        auto after = std::async(std::launch::async,
+                                [&] { return TSingleInstance(stale).HandOver({QStringLiteral("/tmp/y")}); });
         QTRY_VERIFY(after.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
         QVERIFY(after.get());
         QTRY_COMPARE(received.size(), 1);

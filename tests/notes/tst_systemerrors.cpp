@@ -30,11 +30,16 @@ private slots:
         QTest::addColumn<int>("errnum");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("fromGlibc");
-        QTest::newRow("own wording") << int(ENOENT) << QStringLiteral("Das System kann die angegebene Datei nicht finden") << false;
+        QTest::newRow("own wording") << int(ENOENT)
+                                     << QStringLiteral("Das System kann die angegebene Datei nicht finden")
+                                     << false;
         QTest::newRow("no device") << int(ENXIO)
-                                   << QStringLiteral("Kein passendes Gerät bzw. keine passende Adresse gefunden") << true;
+                                   << QStringLiteral(
+                                          "Kein passendes Gerät bzw. keine passende Adresse gefunden")
+                                   << true;
         QTest::newRow("links") << int(EMLINK) << QStringLiteral("Zu viele Links") << true;
-        QTest::newRow("stale handle") << int(ESTALE) << QStringLiteral("Veraltete Dateizugriffsnummer (file handle)") << true;
+        QTest::newRow("stale handle")
+            << int(ESTALE) << QStringLiteral("Veraltete Dateizugriffsnummer (file handle)") << true;
         QTest::newRow("unknown number") << 9999 << QStringLiteral("Unbekannter Systemfehler 9999") << false;
     }
     void descriptions()
@@ -55,7 +60,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("sock"));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
         QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -68,9 +73,10 @@ private slots:
             message = e.Message();
         }
         ::close(fd);
-        QCOMPARE(message, QStringLiteral("Datei %1 kann nicht geöffnet werden. Kein passendes Gerät bzw. keine "
-                                         "passende Adresse gefunden")
-                              .arg(path));
+        QCOMPARE(message,
+                 QStringLiteral("Datei %1 kann nicht geöffnet werden. Kein passendes Gerät bzw. keine "
+                                "passende Adresse gefunden")
+                     .arg(path));
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
