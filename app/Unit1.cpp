@@ -1,12 +1,14 @@
 #include "Unit1.h"
 
 #include "FileDialogs.h"
+#include "FileDrop.h"
 #include "HelpSetup.h"
 #include "SkinData.h"
 #include "SkinForm.h"
 #include "SkinMdiBackground.h"
 #include "SkinMenuBar.h"
 #include "TApplication.h"
+#include "TRichEdit.h"
 #include "Taskbar.h"
 #include "Unit2.h"
 
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -95,6 +99,27 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             &TbsSkinMainMenuBar::RebuildItems);
     setMenuWidget(bsSkinMainMenuBar1);
 
+    // The file keys of the notes also work while the frame itself has the keyboard; saving and printing
+    // then go to the active note.
+    const auto activeNoteItem = [this](QAction* TForm2::*item) {
+        if (QMdiSubWindow* active = MdiArea->activeSubWindow())
+            if (auto* note = qobject_cast<TForm2*>(active->widget()))
+                (note->*item)->trigger();
+    };
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Application->Run([this] { Neu1Click(); }); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Application->Run([this] { Oeffnen1Click(); }); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), [activeNoteItem] { activeNoteItem(&TForm2::Speichern1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), [activeNoteItem] { activeNoteItem(&TForm2::Drucken1); }}};
+    for (const auto& [key, command] : keys) {
+        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    }
+    // Files dropped on the frame open as notes.
+    auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { OpenFiles(files); });
+    drops->Watch(this);
+    drops->Watch(MdiArea->viewport());
+
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitData);
     // With the last note gone the frame itself takes the keys, so that Esc, F1 and its menu work.
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
@@ -140,6 +165,9 @@ void TForm1::FormShow()
 {
     SkipTaskbar(this);
     Application->Run([this] { Neu1Click(); });
+    const QList<QMdiSubWindow*> notes = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (!notes.isEmpty())
+        m_firstNote = qobject_cast<TForm2*>(notes.first()->widget());
 }
 
 void TForm1::Neu1Click()
@@ -242,4 +270,28 @@ void TForm1::Tile()
 void TForm1::Cascade()
 {
     MdiArea->cascadeSubWindows();
+}
+
+void TForm1::OpenFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    // Each file as the open command opens it: a new note, then DateiLaden; an error ends only its file.
+    for (const QString& path : paths) {
+        auto* note = new TForm2(this);
+        Application->Run([&] { note->DateiLaden(path); });
+    }
+    // The empty note of the start-up is not wanted once files are open.
+    if (m_firstNote && m_firstNote->DateiName == QStringLiteral("ohne Namen") &&
+        !m_firstNote->RichEdit1->Modified() && m_firstNote->RichEdit1->document()->isEmpty())
+        m_firstNote->Host()->close();
+    m_firstNote = nullptr;
+}
+
+void TForm1::ComeToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }

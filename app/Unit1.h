@@ -3,6 +3,7 @@
 #include "TFrame.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QFileDialog;
@@ -47,6 +48,10 @@ public slots:
     void Beenden1Click() override;
     void Tile() override;
     void Cascade() override;
+    // Opens each file in a new note as the open command does; an untouched first note then goes.
+    void OpenFiles(const QStringList& paths) override;
+    // Raises the frame above other windows and gives it the keyboard.
+    void ComeToFront();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +66,7 @@ private:
     void CommitData(QSessionManager& manager);
 
     bool m_shown = false;
+    QPointer<TForm2> m_firstNote; // the note the start-up made, while it lives
 };
 
 // The one frame window.

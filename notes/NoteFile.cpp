@@ -1,5 +1,6 @@
 #include "NoteFile.h"
 
+#include "SystemMessages.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 
@@ -278,6 +279,13 @@ QString SystemErrorText(int errnum)
     case ENOMEM:
         return QStringLiteral("Nicht genügend Speicher verfügbar");
     default:
-        return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
+        break;
     }
+    // Errors without a wording of their own read as glibc describes them in German.
+    QString text = GlibcGermanMessage(errnum);
+    while (text.endsWith(u'.') || text.endsWith(u' '))
+        text.chop(1);
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
 }

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "FileDialogs.h"
+#include "FileDrop.h"
 #include "FontDialog.h"
 #include "NoteFile.h"
 #include "Printing.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +88,21 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     };
     connect(this, &QWidget::customContextMenuRequested, this, popup);
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, popup);
+
+    // The usual keys of file commands, without shortcut texts in the menu.
+    const std::pair<QKeySequence, QAction*> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), Speichern1},
+                                                      {QKeySequence(Qt::CTRL | Qt::Key_O), Oeffnen1},
+                                                      {QKeySequence(Qt::CTRL | Qt::Key_N), Neu2},
+                                                      {QKeySequence(Qt::CTRL | Qt::Key_P), Drucken1}};
+    for (const auto& [key, item] : keys) {
+        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, item, &QAction::trigger);
+    }
+
+    // Files dropped on the note open as notes of their own; dragged text goes to the editor as ever.
+    auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { m_owner->OpenFiles(files); });
+    drops->Watch(this);
+    drops->Watch(RichEdit1->viewport());
 
     setWindowTitle(QStringLiteral("Ohne Namen"));
     FormCreate();

@@ -71,6 +71,14 @@ colours=$(identify -format '%k' "$work/screen.png")
 [ "$colours" -ge 64 ] || fail "the screenshot has only $colours colours"
 stop_program
 
+# The installed desktop entry opens a file through gio launch.
+if command -v gio >/dev/null; then
+    result=$(launch_with_file /usr/share/applications/tolvane-notizen.desktop "$work/home")
+    program_pid=$(cat "$work/home/program.pid" 2>/dev/null || true)
+    [ "$result" = opened ] || { cat "$work/home/program.log"; fail "gio launch of the installed entry: $result"; }
+    stop_program
+fi
+
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tolvane-notizen >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get purge tolvane-notizen"; }
 installed=

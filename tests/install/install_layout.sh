@@ -34,10 +34,19 @@ link=$(readlink "$launcher")
 desktop=$prefix/share/applications/tolvane-notizen.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
-grep -qx 'Exec=tolvane-notizen' "$desktop" || fail "Exec is not the bare program name"
+grep -qx 'Exec=tolvane-notizen %F' "$desktop" || fail "Exec is not the program name with %F"
 grep -qx 'Icon=tolvane-notizen' "$desktop" || fail "Icon is not the theme icon's name"
 grep -qx 'Name=Tolvane Notizen' "$desktop" || fail "Name"
-grep -q '^MimeType=.*text/rtf;' "$desktop" && grep -q '^MimeType=.*text/plain;' "$desktop" || fail "MimeType"
+for type in application/rtf text/rtf text/plain; do
+    grep -q "^MimeType=.*$type;" "$desktop" || fail "MimeType lacks $type"
+done
+[ -f "$prefix/share/icons/hicolor/scalable/apps/tolvane-notizen.svg" ] || fail "no scalable icon"
+appstreamcli validate --no-net "$prefix/share/metainfo/tolvane-notizen.metainfo.xml" >/dev/null ||
+    fail "appstreamcli validate refuses the metadata"
+for page in man/man1/tolvane-notizen.1.gz man/de/man1/tolvane-notizen.1.gz doc/tolvane-notizen/copyright \
+    doc/tolvane-notizen/changelog.gz; do
+    [ -f "$prefix/share/$page" ] || fail "no share/$page"
+done
 
 # The icons of the hicolor theme: each size as named, the 16 × 16 one with at most 16 colours besides
 # its transparent ground.
@@ -68,6 +77,14 @@ for size in 16 32 48; do
 done
 xprop -id "$frame" WM_CLASS | grep -qF '"tolvane-notizen"' || fail "window class: $(xprop -id "$frame" WM_CLASS)"
 stop_program
+
+# The desktop entry opens a file, as a file manager's "Open with" does.
+if command -v gio >/dev/null; then
+    result=$(PATH="$prefix/bin:$PATH" launch_with_file "$desktop" "$work/home")
+    program_pid=$(cat "$work/home/program.pid" 2>/dev/null || true)
+    [ "$result" = opened ] || { cat "$work/home/program.log"; fail "gio launch of the desktop entry: $result"; }
+    stop_program
+fi
 
 # The same tree moved, without its help file: the start-up says so, which shows the check above sees it.
 mv "$work/usr" "$work/moved"

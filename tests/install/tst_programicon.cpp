@@ -3,7 +3,9 @@
 #include "ProgramIcon.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QtTest>
 
 namespace {
@@ -26,6 +28,8 @@ private slots:
     void reduction_data();
     void reduction();
     void windowIconSizes();
+    void scalableIcon_data();
+    void scalableIcon();
 };
 
 void TestProgramIcon::writtenIcons_data()
@@ -112,6 +116,43 @@ void TestProgramIcon::windowIconSizes()
     QCOMPARE(icon.availableSizes(), expected);
     QCOMPARE(icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32),
              DrawProgramIcon(16).convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestProgramIcon::scalableIcon_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {48, 64, 128, 256})
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+void TestProgramIcon::scalableIcon()
+{
+    // The SVG of the icon theme, drawn at a size of the PNGs, looks like them: alike in every pixel
+    // up to the anti-aliasing of edges.
+    QFETCH(int, size);
+    QSvgRenderer svg(QStringLiteral(PROGRAM_ICON_SVG));
+    QVERIFY(svg.isValid());
+    QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    svg.render(&painter);
+    painter.end();
+    const QImage svgImage = drawn.convertToFormat(QImage::Format_ARGB32);
+    const QImage png = DrawProgramIcon(size).convertToFormat(QImage::Format_ARGB32);
+    qint64 total = 0;
+    int far = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = svgImage.pixel(x, y), b = png.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            total += d;
+            far += d > 96 ? 1 : 0;
+        }
+    }
+    const double mean = double(total) / (size * size);
+    QVERIFY2(mean < 3.0, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
+    QVERIFY2(far <= size * size / 100, qPrintable(QStringLiteral("%1 pixels differ much").arg(far)));
 }
 
 QTEST_MAIN(TestProgramIcon)

@@ -57,3 +57,30 @@ startup_result() {
     done
     echo "nothing"
 }
+
+# launch_with_file DESKTOP_ENTRY HOME: starts the entry with gio launch and a text file, types into the
+# note and saves with Ctrl+S. Prints "opened" when the file given became the note; the program's process
+# id is left in HOME/program.pid.
+launch_with_file() {
+    local desktop=$1 home=$2 frame= _
+    printf 'Start\n' >"$home/start.txt"
+    (cd "$home" && HOME="$home" XDG_RUNTIME_DIR= gio launch "$desktop" "$home/start.txt" >"$home/program.log" 2>&1) ||
+        { echo "gio launch failed"; return 0; }
+    for _ in $(seq 100); do
+        frame=$(xdotool search --onlyvisible --name '^Tolvane Notizen$' 2>/dev/null | head -1 || true)
+        [ -n "$frame" ] && break
+        sleep 0.1
+    done
+    [ -n "$frame" ] || { echo "no frame"; return 0; }
+    xdotool getwindowpid "$frame" >"$home/program.pid"
+    sleep 1
+    xdotool windowfocus --sync "$frame"
+    xdotool type --delay 30 x
+    xdotool key ctrl+s
+    for _ in $(seq 50); do grep -q 'xStart' "$home/start.txt" && break; sleep 0.1; done
+    if grep -q '^{\\rtf' "$home/start.txt" && grep -q 'xStart' "$home/start.txt"; then
+        echo opened
+    else
+        echo "not saved as the note: $(head -c 100 "$home/start.txt")"
+    fi
+}

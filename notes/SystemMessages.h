@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// glibc's own German description of errnum, from its German message catalogue (libc.mo), or an empty
+// string when the catalogue is missing or does not know the error.
+QString GlibcGermanMessage(int errnum);
+
+// The translation of msgid in the gettext catalogue at path; empty when there is none.
+QString CatalogueLookup(const QString& path, const QByteArray& msgid);

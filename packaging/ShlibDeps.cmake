@@ -1,0 +1,28 @@
+# Run by cpack after it has installed the package's files: their library dependencies, found by
+# dpkg-shlibdeps. CPack's own dpkg-shlibdeps run is off because with it CPack also adds ldconfig calls
+# for the private help runtime below /usr/lib.
+set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${stage}/*")
+set(elf)
+foreach(file IN LISTS files)
+    if(NOT IS_SYMLINK "${file}")
+        file(READ "${file}" magic LIMIT 4 HEX)
+        if(magic STREQUAL "7f454c46")
+            list(APPEND elf -e "${file}")
+        endif()
+    endif()
+endforeach()
+if(elf)
+    set(work "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
+    file(MAKE_DIRECTORY "${work}/debian")
+    file(WRITE "${work}/debian/control" "Source: tolvane-notizen\n\nPackage: tolvane-notizen\nArchitecture: any\n")
+    execute_process(COMMAND dpkg-shlibdeps -O ${elf}
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "dpkg-shlibdeps failed: ${errors}")
+    endif()
+    string(REGEX MATCH "shlibs:Depends=([^\n]*)" found "${output}")
+    if(CMAKE_MATCH_1)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, ${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+    endif()
+endif()
