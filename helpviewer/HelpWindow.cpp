@@ -30,6 +30,7 @@ namespace {
 
 const QString Scheme = QStringLiteral("chm");
 constexpr int TopicRole = Qt::UserRole;
+constexpr int TopicKeyRole = Qt::UserRole + 1;
 
 // The archive path of a link written as "ms-its:file.chm::/topic.htm" or "mk:@MSITStore:file.chm::/x".
 QByteArray ArchivePathOf(const QUrl& url)
@@ -138,6 +139,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
         if (!topic)
             continue;
         const QByteArray key = TopicKey(*topic);
+        (*it)->setData(0, TopicKeyRole, key);
         // The first entry of a topic stands for it.
         if (!m_contentsByTopic.contains(key))
             m_contentsByTopic.insert(key, *it);
@@ -324,9 +326,12 @@ void HelpWindow::FollowTopic(const QUrl& url)
     if (url.scheme() != Scheme)
         return;
     const QByteArray path = TopicKey(url.path().toUtf8());
-    QTreeWidgetItem* item = nullptr;
-    if (url.hasFragment())
-        item = m_contentsByTopic.value(path + '#' + url.fragment().toUtf8().toLower());
+    const QByteArray anchored = url.hasFragment() ? path + '#' + url.fragment().toUtf8().toLower() : path;
+    // The chosen entry stays chosen when several entries name the topic.
+    if (QTreeWidgetItem* current = m_contents->currentItem();
+        current && current->data(0, TopicKeyRole).toByteArray() == anchored)
+        return;
+    QTreeWidgetItem* item = m_contentsByTopic.value(anchored);
     if (!item)
         item = m_contentsByTopic.value(path);
     if (!item) {

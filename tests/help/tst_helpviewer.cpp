@@ -414,6 +414,11 @@ private slots:
             auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
             QCOMPARE(contents->currentItem(), contents->topLevelItem(0));
             QVERIFY(!contents->topLevelItem(0)->isExpanded());
+            // Every entry names the same topic: the one clicked stays chosen.
+            contents->topLevelItem(0)->setExpanded(true);
+            QTreeWidgetItem* child = contents->topLevelItem(0)->child(0);
+            QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualItemRect(child).center());
+            QCOMPARE(contents->currentItem(), child);
         }
     }
 };
