@@ -274,21 +274,22 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
         }
     };
     // The innermost open element named in stops, searched from the top; -1 when there is none.
-    auto nearest = [&](std::initializer_list<const char16_t*> stops) -> qsizetype {
+    // The stack never grows past the limit, so these searches are short.
+    auto nearest = [&](std::initializer_list<QStringView> stops) -> qsizetype {
         for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
-            for (const char16_t* stop : stops) {
+            for (QStringView stop : stops) {
                 if (open[size_t(i)] == stop)
                     return i;
             }
         }
         return -1;
     };
-    auto closeSibling = [&](std::initializer_list<const char16_t*> stops,
-                            std::initializer_list<const char16_t*> siblings) {
+    // An open sibling (the previous <li> of a list) ends where the next one starts.
+    auto closeSibling = [&](std::initializer_list<QStringView> stops, std::initializer_list<QStringView> siblings) {
         const qsizetype at = nearest(stops);
         if (at < 0)
             return;
-        for (const char16_t* sibling : siblings) {
+        for (QStringView sibling : siblings) {
             if (open[size_t(at)] == sibling) {
                 popTo(size_t(at));
                 return;
@@ -300,7 +301,7 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
     Tag tag;
     while (scanner.Next(tag)) {
         if (tag.Closing) {
-            const qsizetype at = nearest({reinterpret_cast<const char16_t*>(tag.Name.utf16())});
+            const qsizetype at = nearest({QStringView(tag.Name)});
             if (at >= 0)
                 popTo(size_t(at));
             continue;
