@@ -23,18 +23,28 @@ QByteArray FirstTopic(const QList<SitemapEntry>& entries)
     for (const auto& entry : entries) {
         if (!entry.Local.isEmpty())
             return entry.Local.toUtf8();
-        if (QByteArray topic = FirstTopic(entry.Children); !topic.isEmpty())
-            return topic;
     }
     return {};
 }
 
-int CollectPages(chmFile*, chmUnitInfo* info, void* context)
+// Collects the archive paths that end in one of the suffixes; stops after the first unless all are wanted.
+struct Collector
 {
-    const QByteArray path(info->path);
-    if (path.endsWith(".htm") || path.endsWith(".html")) {
-        static_cast<QList<QByteArray>*>(context)->append(path);
-        return CHM_ENUMERATOR_SUCCESS;
+    QList<QByteArray> Suffixes;
+    bool All = true;
+    QList<QByteArray> Paths;
+};
+
+int CollectPaths(chmFile*, chmUnitInfo* info, void* context)
+{
+    auto* collector = static_cast<Collector*>(context);
+    const QByteArray path = QByteArray(info->path);
+    const QByteArray lower = path.toLower();
+    for (const QByteArray& suffix : collector->Suffixes) {
+        if (lower.endsWith(suffix)) {
+            collector->Paths.append(path);
+            return collector->All ? CHM_ENUMERATOR_CONTINUE : CHM_ENUMERATOR_SUCCESS;
+        }
     }
     return CHM_ENUMERATOR_CONTINUE;
 }
@@ -60,11 +70,10 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::Open(const QString& fileName)
     help->m_ivb = help->Read("/#IVB").value_or(QByteArray());
     help->m_strings = help->Read("/#STRINGS").value_or(QByteArray());
     const ChmSystemInfo system = ParseSystem(help->Read("/#SYSTEM").value_or(QByteArray()));
-    help->m_title = DecodeHelpText(system.Title);
-    if (!system.ContentsFile.isEmpty()) {
-        if (auto contents = help->Resolve(system.ContentsFile))
-            help->m_contents = ParseSitemap(help->Read(*contents).value_or(QByteArray()));
-    }
+    help->m_encoding = EncodingForLcid(system.Lcid);
+    help->m_title = DecodeHelpText(system.Title, help->m_encoding);
+    help->m_contents = help->ReadSitemap(system.ContentsFile, ".hhc");
+    help->m_index = help->ReadSitemap(system.IndexFile, ".hhk");
     help->m_defaultTopic = help->FindDefaultTopic(system);
     return help;
 }
@@ -96,17 +105,45 @@ std::optional<QByteArray> ChmHelpFile::Read(const QByteArray& path) const
 
 std::optional<QByteArray> ChmHelpFile::Resolve(const QByteArray& path) const
 {
-    QByteArray candidate = NormalPath(path);
-    // "C:/x/a.htm" from a Windows machine: the drive counts as a leading folder.
-    while (candidate.size() > 1) {
-        if (Contains(candidate))
-            return candidate;
-        const qsizetype next = candidate.indexOf('/', 1);
-        if (next < 0)
-            break;
-        candidate = candidate.mid(next);
+    const QByteArray normal = NormalPath(path);
+    // "C:/x/a.htm" from a Windows machine: the drive counts as a leading folder. The candidates are the
+    // tails of the path that start at a '/'; no archive path is longer than CHM_MAX_PATHLEN, so longer
+    // tails are skipped without a lookup.
+    qsizetype start = 0;
+    while (start >= 0 && normal.size() - start > 1) {
+        if (normal.size() - start <= CHM_MAX_PATHLEN) {
+            const char* candidate = normal.constData() + start;
+            chmUnitInfo info;
+            if (chm_resolve_object(m_file.get(), candidate, &info) == CHM_RESOLVE_SUCCESS)
+                return normal.sliced(start);
+        }
+        start = normal.indexOf('/', start + 1);
     }
     return std::nullopt;
+}
+
+QList<QByteArray> ChmHelpFile::Pages() const
+{
+    Collector pages{{".htm", ".html"}, true, {}};
+    chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &pages);
+    return pages.Paths;
+}
+
+QList<SitemapEntry> ChmHelpFile::ReadSitemap(const QByteArray& named, const char* suffix) const
+{
+    // The sitemap that #SYSTEM names, else the first one in the archive.
+    std::optional<QByteArray> path;
+    if (!named.isEmpty())
+        path = Resolve(named);
+    if (!path) {
+        Collector first{{suffix}, false, {}};
+        chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &first);
+        if (!first.Paths.isEmpty())
+            path = first.Paths.first();
+    }
+    if (!path)
+        return {};
+    return ParseSitemap(Read(*path).value_or(QByteArray()), m_encoding);
 }
 
 std::optional<QByteArray> ChmHelpFile::ContextTopic(quint32 context) const
@@ -131,7 +168,7 @@ QByteArray ChmHelpFile::FindDefaultTopic(const ChmSystemInfo& system) const
         if (auto path = Resolve(wanted))
             return *path;
     }
-    QList<QByteArray> pages;
-    chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPages, &pages);
-    return pages.value(0);
+    Collector first{{".htm", ".html"}, false, {}};
+    chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &first);
+    return first.Paths.value(0);
 }

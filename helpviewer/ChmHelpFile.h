@@ -11,8 +11,8 @@
 
 struct chmFile;
 
-// An opened .chm help file: its archive objects, its context table, its title, default topic and
-// table of contents. Archive paths are absolute inside the archive ("/topic.htm").
+// An opened .chm help file: its archive objects, its context table, its title, default topic, its
+// contents and index, and the encoding of its text. Archive paths are absolute inside the archive ("/topic.htm").
 class ChmHelpFile
 {
 public:
@@ -32,11 +32,18 @@ public:
     const QByteArray& DefaultTopic() const { return m_defaultTopic; }
     // The archive path (with an "#anchor" if the table gives one) of a context, or nothing.
     std::optional<QByteArray> ContextTopic(quint32 context) const;
+    // The entries of the contents and the index sitemaps, flat in the order of their files.
     const QList<SitemapEntry>& Contents() const { return m_contents; }
+    const QList<SitemapEntry>& Index() const { return m_index; }
+    // The encoding that the file's language declares for its pages and sitemaps; empty when unknown.
+    const QByteArray& Encoding() const { return m_encoding; }
+    // The archive paths of all HTML pages, in the order of the archive's directory.
+    QList<QByteArray> Pages() const;
 
 private:
     ChmHelpFile() = default;
     QByteArray FindDefaultTopic(const ChmSystemInfo& system) const;
+    QList<SitemapEntry> ReadSitemap(const QByteArray& named, const char* suffix) const;
 
     struct Closer
     {
@@ -47,5 +54,7 @@ private:
     QByteArray m_strings;
     QString m_title;
     QByteArray m_defaultTopic;
+    QByteArray m_encoding;
     QList<SitemapEntry> m_contents;
+    QList<SitemapEntry> m_index;
 };

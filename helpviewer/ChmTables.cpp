@@ -1,8 +1,9 @@
 #include "ChmTables.h"
 
+#include "HelpText.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextDocumentFragment>
 
 #include <vector>
 
@@ -45,10 +46,7 @@ QString AttributeValue(const QString& attributes, const QString& name)
         const auto m = it.next();
         if (m.captured(1).compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        QString value = m.captured(2) + m.captured(3) + m.captured(4);
-        if (value.contains(u'&'))
-            value = QTextDocumentFragment::fromHtml(value).toPlainText();
-        return value;
+        return DecodeEntities(QString(m.captured(2) + m.captured(3) + m.captured(4)));
     }
     return {};
 }
@@ -88,11 +86,19 @@ ChmSystemInfo ParseSystem(const QByteArray& system)
         case 0:
             info.ContentsFile = value;
             break;
+        case 1:
+            info.IndexFile = value;
+            break;
         case 2:
             info.DefaultTopic = value;
             break;
         case 3:
             info.Title = value;
+            break;
+        case 4:
+            // The language first, then search and font settings.
+            if (length >= 4)
+                info.Lcid = ReadLe32(system, pos - length);
             break;
         default:
             break;
@@ -101,14 +107,20 @@ ChmSystemInfo ParseSystem(const QByteArray& system)
     return info;
 }
 
-QList<SitemapEntry> ParseSitemap(const QByteArray& hhc)
+QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEncoding)
 {
     static const QRegularExpression tag(QStringLiteral(R"re(<\s*(/?)\s*(\w+)([^>]*)>)re"));
-    const QString text = DecodeHelpText(hhc);
+    const QString text = DecodeHelpText(hhc, fileEncoding);
 
-    QList<SitemapEntry> root;
-    // The lists from the outermost <ul> inward; only the innermost one grows while it is open.
-    std::vector<QList<SitemapEntry>*> lists;
+    QList<SitemapEntry> entries;
+    // The open lists from the outermost inward: the depth of their entries and where they began in
+    // entries. A <ul> that opens before its list has an entry continues that list.
+    struct List
+    {
+        int Depth;
+        qsizetype Begin;
+    };
+    std::vector<List> lists;
     std::optional<SitemapEntry> item;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
@@ -119,9 +131,9 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc)
                 if (!lists.empty())
                     lists.pop_back();
             } else if (lists.empty()) {
-                lists.push_back(&root);
-            } else if (!lists.back()->isEmpty()) {
-                lists.push_back(&lists.back()->last().Children);
+                lists.push_back({0, entries.size()});
+            } else if (entries.size() > lists.back().Begin) {
+                lists.push_back({lists.back().Depth + 1, entries.size()});
             } else {
                 lists.push_back(lists.back());
             }
@@ -130,8 +142,10 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc)
                                     .compare(u"text/sitemap", Qt::CaseInsensitive) == 0) {
                 item.emplace();
             } else if (closing && item) {
-                if (!lists.empty() && (!item->Name.isEmpty() || !item->Local.isEmpty()))
-                    lists.back()->append(*item);
+                if (!lists.empty() && (!item->Name.isEmpty() || !item->Local.isEmpty())) {
+                    item->Depth = lists.back().Depth;
+                    entries.append(std::move(*item));
+                }
                 item.reset();
             }
         } else if (name == u"param" && item) {
@@ -142,11 +156,82 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc)
                 item->Local = AttributeValue(m.captured(3), QStringLiteral("value"));
         }
     }
-    return root;
+    return entries;
 }
 
-QString DecodeHelpText(const QByteArray& bytes)
+QByteArray EncodingForLcid(quint32 lcid)
 {
+    const quint32 language = lcid & 0x3FF;
+    switch (language) {
+    case 0x01: case 0x20: case 0x29:
+        return "windows-1256";
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+        return "windows-1251";
+    case 0x04:
+        // Simplified Chinese for the mainland and Singapore, traditional elsewhere.
+        return (lcid & 0xFFFF) == 0x0804 || (lcid & 0xFFFF) == 0x1004 ? "GBK" : "Big5";
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
+        return "windows-1250";
+    case 0x08:
+        return "windows-1253";
+    case 0x0D:
+        return "windows-1255";
+    case 0x11:
+        return "Shift_JIS";
+    case 0x12:
+        return "windows-949";
+    case 0x1A:
+        // Croatian and Serbian in Latin letters, Serbian and Bosnian in Cyrillic.
+        return (lcid & 0xFFFF) == 0x0C1A || (lcid & 0xFFFF) == 0x1C1A ? "windows-1251" : "windows-1250";
+    case 0x1E:
+        return "windows-874";
+    case 0x1F: case 0x2C: case 0x43:
+        return "windows-1254";
+    case 0x25: case 0x26: case 0x27:
+        return "windows-1257";
+    case 0x2A:
+        return "windows-1258";
+    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
+    case 0x13: case 0x14: case 0x16: case 0x17: case 0x1D: case 0x21: case 0x2D: case 0x36: case 0x38:
+    case 0x3E: case 0x41: case 0x56:
+        return "windows-1252";
+    default:
+        return {};
+    }
+}
+
+QByteArray DeclaredCharset(const QByteArray& bytes)
+{
+    // <meta charset="x"> or <meta http-equiv="Content-Type" content="text/html; charset=x">, in the head.
+    static const QRegularExpression meta(QStringLiteral(R"re(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:-]+))re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    qsizetype end = bytes.indexOf("</head");
+    if (end < 0)
+        end = bytes.indexOf("</HEAD");
+    const QString head = QString::fromLatin1(bytes.left(end < 0 ? 4096 : std::min<qsizetype>(end, 65536)));
+    const auto m = meta.match(head);
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+QString DecodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
+{
+    if (auto bom = QStringConverter::encodingForData(bytes)) {
+        if (*bom != QStringConverter::Utf8 || bytes.startsWith("\xEF\xBB\xBF"))
+            return QStringDecoder(*bom).decode(bytes);
+    }
+    QByteArray declared = DeclaredCharset(bytes).toLower();
+    // As browsers do: Latin-1 and ASCII mean Windows-1252, and a page cannot be UTF-16 without a mark.
+    if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" || declared == "ascii")
+        declared = "windows-1252";
+    else if (declared.startsWith("utf-16"))
+        declared = "utf-8";
+    for (const QByteArray& name : {declared, fileEncoding}) {
+        if (name.isEmpty())
+            continue;
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())

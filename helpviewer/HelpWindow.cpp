@@ -1,20 +1,36 @@
 #include "HelpWindow.h"
 
 #include "ChmHelpFile.h"
+#include "HelpText.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QString Scheme = QStringLiteral("chm");
+constexpr int TopicRole = Qt::UserRole;
+constexpr int TopicKeyRole = Qt::UserRole + 1;
 
 // The archive path of a link written as "ms-its:file.chm::/topic.htm" or "mk:@MSITStore:file.chm::/x".
 QByteArray ArchivePathOf(const QUrl& url)
@@ -26,26 +42,74 @@ QByteArray ArchivePathOf(const QUrl& url)
     return separator < 0 ? QByteArray() : text.mid(separator + 2).toUtf8();
 }
 
+// Stands in for a picture that is missing or cannot be decoded.
+QImage Placeholder()
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A page whose nesting Qt's layout cannot take, as paragraphs of its text.
+QString TextPage(const QString& html)
+{
+    QString page = QStringLiteral("<html><head><title>") + HtmlTitle(html).toHtmlEscaped() +
+                   QStringLiteral("</title></head><body><p><i>Diese Seite ist zu tief verschachtelt und wird "
+                                  "als reiner Text gezeigt.</i></p>");
+    const QString text = HtmlToPlainText(html);
+    for (QStringView line : QStringView(text).split(u'\n'))
+        page += QStringLiteral("<p>") + line.toString().toHtmlEscaped() + QStringLiteral("</p>");
+    return page + QStringLiteral("</body></html>");
+}
+
+QByteArray TopicKey(const QByteArray& archivePath)
+{
+    return archivePath.toLower();
+}
+
 } // namespace
 
 ChmBrowser::ChmBrowser(const ChmHelpFile& help, QWidget* parent) : QTextBrowser(parent), m_help(help) {}
 
 QVariant ChmBrowser::loadResource(int type, const QUrl& name)
 {
+    // A null result would make Qt look for the name in the file system itself: whatever is not in the
+    // archive gets an empty resource of its kind instead.
+    const auto empty = [type]() -> QVariant {
+        if (type == QTextDocument::ImageResource)
+            return Placeholder();
+        if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+            return QStringLiteral("");
+        return QByteArray("");
+    };
     const QUrl base = document()->baseUrl().isValid() ? document()->baseUrl() : source();
     const QUrl url = name.isRelative() ? base.resolved(name) : name;
     const QByteArray path = ArchivePathOf(url);
     if (path.isEmpty())
-        return {};
+        return empty();
     const auto resolved = m_help.Resolve(path);
     if (!resolved)
-        return {};
+        return empty();
     const auto bytes = m_help.Read(*resolved);
     if (!bytes)
-        return {};
-    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
-        return DecodeHelpText(*bytes);
-    return *bytes;
+        return empty();
+    switch (type) {
+    case QTextDocument::ImageResource: {
+        const QImage image = QImage::fromData(*bytes);
+        return image.isNull() ? Placeholder() : image;
+    }
+    case QTextDocument::StyleSheetResource:
+        return DecodeHelpText(*bytes, m_help.Encoding());
+    case QTextDocument::HtmlResource: {
+        const QString html = DecodeHelpText(*bytes, m_help.Encoding());
+        const HtmlNesting nesting = MeasureNesting(html, MaxElementDepth, MaxTableDepth);
+        if (nesting.Elements > MaxElementDepth || nesting.Tables > MaxTableDepth)
+            return TextPage(html);
+        return html;
+    }
+    default:
+        return *bytes;
+    }
 }
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileName)
@@ -60,25 +124,86 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     m_browser->setObjectName(QStringLiteral("Topic"));
     m_browser->setOpenLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OpenLink);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::FollowTopic);
 
+    // Contents.
     m_contents = new QTreeWidget;
     m_contents->setObjectName(QStringLiteral("Contents"));
     m_contents->header()->hide();
-    AddEntries(nullptr, m_help->Contents());
-    m_contents->expandAll();
-    connect(m_contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        const QString local = item->data(0, Qt::UserRole).toString();
-        if (local.isEmpty())
-            return;
-        const QByteArray local8 = local.toUtf8();
-        const qsizetype hash = local8.indexOf('#');
-        if (auto path = m_help->Resolve(hash < 0 ? local8 : local8.left(hash)))
-            ShowTopic(*path + (hash < 0 ? QByteArray() : local8.mid(hash)));
-    });
-    connect(m_contents, &QTreeWidget::itemClicked, m_contents, &QTreeWidget::itemActivated);
+    FillTree(m_contents, m_help->Contents());
+    if (m_help->Contents().size() <= MaxExpandedEntries)
+        m_contents->expandAll();
+    for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
+        const QString local = (*it)->data(0, TopicRole).toString();
+        const auto topic = EntryTopic(local);
+        if (!topic)
+            continue;
+        const QByteArray key = TopicKey(*topic);
+        (*it)->setData(0, TopicKeyRole, key);
+        // The first entry of a topic stands for it.
+        if (!m_contentsByTopic.contains(key))
+            m_contentsByTopic.insert(key, *it);
+        const qsizetype hash = key.indexOf('#');
+        if (hash >= 0 && !m_contentsByTopic.contains(key.left(hash)))
+            m_contentsByTopic.insert(key.left(hash), *it);
+    }
+    connect(m_contents, &QTreeWidget::itemActivated, this, &HelpWindow::OpenEntry);
+    connect(m_contents, &QTreeWidget::itemClicked, this, &HelpWindow::OpenEntry);
 
-    auto* tabs = new QTabWidget;
-    tabs->addTab(m_contents, QStringLiteral("Inhalt"));
+    // Index: the keywords of the .hhk, found by typing their beginning.
+    auto* indexPage = new QWidget;
+    m_indexText = new QLineEdit;
+    m_indexText->setObjectName(QStringLiteral("IndexText"));
+    m_indexText->setPlaceholderText(QStringLiteral("Zu suchendes Schlüsselwort"));
+    m_index = new QTreeWidget;
+    m_index->setObjectName(QStringLiteral("IndexList"));
+    m_index->header()->hide();
+    m_index->setRootIsDecorated(false);
+    FillTree(m_index, m_help->Index());
+    m_index->expandAll();
+    auto* indexShow = new QPushButton(QStringLiteral("Anzeigen"));
+    indexShow->setObjectName(QStringLiteral("IndexShow"));
+    connect(m_indexText, &QLineEdit::textEdited, this, &HelpWindow::FindInIndex);
+    connect(m_indexText, &QLineEdit::returnPressed, this, [this] { OpenEntry(m_index->currentItem()); });
+    connect(indexShow, &QPushButton::clicked, this, [this] { OpenEntry(m_index->currentItem()); });
+    connect(m_index, &QTreeWidget::itemActivated, this, &HelpWindow::OpenEntry);
+    auto* indexLayout = new QVBoxLayout(indexPage);
+    indexLayout->addWidget(new QLabel(QStringLiteral("Schlüsselwort:")));
+    indexLayout->addWidget(m_indexText);
+    indexLayout->addWidget(m_index, 1);
+    indexLayout->addWidget(indexShow, 0, Qt::AlignRight);
+
+    // Full-text search over all pages.
+    auto* searchPage = new QWidget;
+    m_searchText = new QLineEdit;
+    m_searchText->setObjectName(QStringLiteral("SearchText"));
+    m_searchText->setPlaceholderText(QStringLiteral("Gesuchte Wörter"));
+    auto* searchButton = new QPushButton(QStringLiteral("Themen auflisten"));
+    searchButton->setObjectName(QStringLiteral("SearchButton"));
+    m_searchStatus = new QLabel;
+    m_searchStatus->setObjectName(QStringLiteral("SearchStatus"));
+    m_searchResults = new QListWidget;
+    m_searchResults->setObjectName(QStringLiteral("SearchResults"));
+    connect(m_searchText, &QLineEdit::returnPressed, this, &HelpWindow::Search);
+    connect(searchButton, &QPushButton::clicked, this, &HelpWindow::Search);
+    connect(m_searchResults, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        ShowTopic(item->data(TopicRole).toByteArray());
+    });
+    connect(m_searchResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        ShowTopic(item->data(TopicRole).toByteArray());
+    });
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    searchLayout->addWidget(new QLabel(QStringLiteral("Suchbegriffe:")));
+    searchLayout->addWidget(m_searchText);
+    searchLayout->addWidget(searchButton, 0, Qt::AlignRight);
+    searchLayout->addWidget(m_searchStatus);
+    searchLayout->addWidget(m_searchResults, 1);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->addTab(m_contents, QStringLiteral("Inhalt"));
+    m_tabs->addTab(indexPage, QStringLiteral("Index"));
+    m_tabs->addTab(searchPage, QStringLiteral("Suchen"));
 
     auto* tools = new QToolBar;
     QAction* back = tools->addAction(QStringLiteral("Zurück"), m_browser, &QTextBrowser::backward);
@@ -90,11 +215,13 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     QAction* home =
         tools->addAction(QStringLiteral("Startseite"), this, [this] { ShowTopic(m_help->DefaultTopic()); });
     home->setObjectName(QStringLiteral("Home"));
+    QAction* print = tools->addAction(QStringLiteral("Drucken"), this, &HelpWindow::Print);
+    print->setObjectName(QStringLiteral("Print"));
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
     auto* splitter = new QSplitter;
-    splitter->addWidget(tabs);
+    splitter->addWidget(m_tabs);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 620});
@@ -131,14 +258,159 @@ void HelpWindow::ShowTopic(const QByteArray& archivePath)
     m_browser->setSource(TopicUrl(archivePath), QTextDocument::HtmlResource);
 }
 
-void HelpWindow::AddEntries(QTreeWidgetItem* parent, const QList<SitemapEntry>& entries)
+bool HelpWindow::PrintTopic(QPrinter* printer)
 {
-    for (const auto& entry : entries) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_contents);
+    m_browser->print(printer);
+    return printer->printerState() != QPrinter::Error;
+}
+
+void HelpWindow::Print()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Thema drucken"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, m_browser->textCursor().hasSelection());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PrintTopic(m_printer.get()))
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Das Thema konnte nicht gedruckt werden."));
+}
+
+void HelpWindow::FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
+{
+    // The last item of each depth; an entry hangs below the last item one level up. Items are built
+    // before the tree gets them, which is much faster for large sitemaps.
+    std::vector<QTreeWidgetItem*> open;
+    QList<QTreeWidgetItem*> topLevel;
+    for (const SitemapEntry& entry : entries) {
+        const size_t depth = size_t(std::clamp(entry.Depth, 0, std::min<int>(MaxTreeDepth, int(open.size()))));
+        open.resize(depth);
+        auto* item = new QTreeWidgetItem;
         item->setText(0, entry.Name.isEmpty() ? entry.Local : entry.Name);
-        item->setData(0, Qt::UserRole, entry.Local);
-        AddEntries(item, entry.Children);
+        item->setData(0, TopicRole, entry.Local);
+        if (depth == 0)
+            topLevel.append(item);
+        else
+            open.back()->addChild(item);
+        open.push_back(item);
     }
+    tree->addTopLevelItems(topLevel);
+}
+
+std::optional<QByteArray> HelpWindow::EntryTopic(const QString& local) const
+{
+    if (local.isEmpty())
+        return std::nullopt;
+    QByteArray path = local.toUtf8();
+    // "ms-its:file.chm::/topic.htm" names a topic of this file as well.
+    if (const qsizetype separator = path.indexOf("::"); separator >= 0)
+        path = path.mid(separator + 2);
+    const qsizetype hash = path.indexOf('#');
+    const auto resolved = m_help->Resolve(hash < 0 ? path : path.left(hash));
+    if (!resolved)
+        return std::nullopt;
+    return *resolved + (hash < 0 ? QByteArray() : path.mid(hash));
+}
+
+void HelpWindow::OpenEntry(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (auto topic = EntryTopic(item->data(0, TopicRole).toString()))
+        ShowTopic(*topic);
+}
+
+void HelpWindow::FollowTopic(const QUrl& url)
+{
+    if (url.scheme() != Scheme)
+        return;
+    const QByteArray path = TopicKey(url.path().toUtf8());
+    const QByteArray anchored = url.hasFragment() ? path + '#' + url.fragment().toUtf8().toLower() : path;
+    // The chosen entry stays chosen when several entries name the topic.
+    if (QTreeWidgetItem* current = m_contents->currentItem();
+        current && current->data(0, TopicKeyRole).toByteArray() == anchored)
+        return;
+    QTreeWidgetItem* item = m_contentsByTopic.value(anchored);
+    if (!item)
+        item = m_contentsByTopic.value(path);
+    if (!item) {
+        m_contents->clearSelection();
+        return;
+    }
+    if (item != m_contents->currentItem())
+        m_contents->setCurrentItem(item);
+    m_contents->scrollToItem(item);
+}
+
+void HelpWindow::FindInIndex(const QString& text)
+{
+    const QString wanted = FoldForSearch(text.trimmed(), true);
+    if (wanted.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(m_index); *it; ++it) {
+        if (FoldForSearch((*it)->text(0), true).startsWith(wanted)) {
+            m_index->setCurrentItem(*it);
+            m_index->scrollToItem(*it, QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+void HelpWindow::Search()
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList digraphWords = FoldForSearch(m_searchText->text(), true).split(space, Qt::SkipEmptyParts);
+    const QStringList letterWords = FoldForSearch(m_searchText->text(), false).split(space, Qt::SkipEmptyParts);
+    m_searchResults->clear();
+    if (digraphWords.isEmpty()) {
+        m_searchStatus->clear();
+        return;
+    }
+    if (!m_searchPagesRead) {
+        // Read once, at the first search.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (const QByteArray& path : m_help->Pages()) {
+            const auto bytes = m_help->Read(path);
+            if (!bytes)
+                continue;
+            const QString html = DecodeHelpText(*bytes, m_help->Encoding());
+            SearchPage page;
+            page.Path = path;
+            page.Title = HtmlTitle(html);
+            if (page.Title.isEmpty())
+                page.Title = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+            const QString text = page.Title + u'\n' + HtmlToPlainText(html);
+            page.Digraphs = FoldForSearch(text, true);
+            page.Letters = FoldForSearch(text, false);
+            m_searchPages.push_back(std::move(page));
+        }
+        m_searchPagesRead = true;
+        QApplication::restoreOverrideCursor();
+    }
+    // Pages that hold every word, in either folding; the most hits first.
+    std::vector<std::pair<qsizetype, const SearchPage*>> found;
+    for (const SearchPage& page : m_searchPages) {
+        const auto all = [](const QString& text, const QStringList& words) {
+            return std::all_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w); });
+        };
+        if (!all(page.Digraphs, digraphWords) && !all(page.Letters, letterWords))
+            continue;
+        qsizetype hits = 0;
+        for (const QString& word : digraphWords)
+            hits += page.Digraphs.count(word);
+        found.emplace_back(hits, &page);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [hits, page] : found) {
+        auto* item = new QListWidgetItem(page->Title, m_searchResults);
+        item->setData(TopicRole, page->Path);
+    }
+    m_searchStatus->setText(found.empty() ? QStringLiteral("Keine Themen gefunden.")
+                            : found.size() == 1 ? QStringLiteral("1 Thema gefunden.")
+                                                : QStringLiteral("%1 Themen gefunden.").arg(found.size()));
+    if (!found.empty())
+        m_searchResults->setCurrentRow(0);
 }
 
 void HelpWindow::OpenLink(const QUrl& link)

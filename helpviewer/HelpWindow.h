@@ -1,16 +1,26 @@
 #pragma once
 
+#include <QHash>
 #include <QTextBrowser>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ChmHelpFile;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPrinter;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct SitemapEntry;
 
-// Shows the topics of one .chm file; pictures, style sheets and links come from inside the archive.
+// Shows the topics of one .chm file; pictures, style sheets and links come from inside the archive and
+// nothing else is ever read: a name outside it gives an empty resource. A page nested too deeply for
+// Qt's layout is shown as its text.
 class ChmBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -18,12 +28,16 @@ public:
     ChmBrowser(const ChmHelpFile& help, QWidget* parent);
     QVariant loadResource(int type, const QUrl& name) override;
 
+    // Pages nested deeper than this (elements, or tables in tables) are shown as text.
+    static constexpr int MaxElementDepth = 200;
+    static constexpr int MaxTableDepth = 8;
+
 private:
     const ChmHelpFile& m_help;
 };
 
-// The help window of one .chm file: the table of contents beside the topic, back and forward.
-// A top-level window of its own that deletes itself when closed.
+// The help window of one .chm file: contents, index and search beside the topic; back, forward, home
+// and printing. A top-level window of its own that deletes itself when closed.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
@@ -35,15 +49,46 @@ public:
     // Shows the topic of a context number, or the default topic when the file has none for it.
     void ShowContext(quint32 context);
     void ShowTopic(const QByteArray& archivePath);
+    // Prints the topic shown; false when the printer reported an error.
+    bool PrintTopic(QPrinter* printer);
 
     static QUrl TopicUrl(const QByteArray& archivePath);
+    // Trees of contents and index stop nesting here; deeper entries are shown at this depth.
+    static constexpr int MaxTreeDepth = 32;
+    // Contents with more entries than this start collapsed.
+    static constexpr int MaxExpandedEntries = 64;
 
 private:
-    void AddEntries(QTreeWidgetItem* parent, const QList<SitemapEntry>& entries);
+    struct SearchPage
+    {
+        QByteArray Path;
+        QString Title;
+        QString Digraphs; // the text folded with umlauts as two letters
+        QString Letters;  // and with umlauts as their base letters
+    };
+
+    void FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries);
+    void OpenEntry(QTreeWidgetItem* item);
     void OpenLink(const QUrl& url);
+    void FollowTopic(const QUrl& url);
+    void FindInIndex(const QString& text);
+    void Search();
+    void Print();
+    std::optional<QByteArray> EntryTopic(const QString& local) const;
 
     std::unique_ptr<ChmHelpFile> m_help;
     QString m_fileName;
     ChmBrowser* m_browser = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QTreeWidget* m_contents = nullptr;
+    QTreeWidget* m_index = nullptr;
+    QLineEdit* m_indexText = nullptr;
+    QLineEdit* m_searchText = nullptr;
+    QListWidget* m_searchResults = nullptr;
+    QLabel* m_searchStatus = nullptr;
+    // Contents items by the lower-case archive path of their topic, with and without the anchor.
+    QHash<QByteArray, QTreeWidgetItem*> m_contentsByTopic;
+    std::vector<SearchPage> m_searchPages;
+    bool m_searchPagesRead = false;
+    std::unique_ptr<QPrinter> m_printer;
 };

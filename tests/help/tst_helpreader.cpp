@@ -1,7 +1,8 @@
-// The .chm reader: context table, #SYSTEM, table of contents, and the built help file.
+// The .chm reader: context table, #SYSTEM, sitemaps, text encodings, and the built help file.
 #include "ChmHelpFile.h"
 #include "ChmTables.h"
 
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,11 +83,16 @@ private slots:
             return QByteArray(1, char(code)) + '\0' + char(data.size()) + '\0' + data;
         };
         const QByteArray system = Le32(3) + record(9, "HHA Version 4.74") + record(2, "index.htm") +
-                                  record(3, "Titel") + record(0, "Inhalt.hhc");
+                                  record(3, "Titel") + record(0, "Inhalt.hhc") + record(1, "Index.hhk") +
+                                  QByteArray("\x04\x00\x08\x00", 4) + Le32(0x419) + Le32(0);
         ChmSystemInfo info = ParseSystem(system);
         QCOMPARE(info.DefaultTopic, QByteArray("index.htm"));
         QCOMPARE(info.Title, QByteArray("Titel"));
         QCOMPARE(info.ContentsFile, QByteArray("Inhalt.hhc"));
+        QCOMPARE(info.IndexFile, QByteArray("Index.hhk"));
+        QCOMPARE(info.Lcid, 0x419u);
+        // A language record too short for its LCID gives none.
+        QCOMPARE(ParseSystem(Le32(3) + QByteArray("\x04\x00\x02\x00\x19\x04", 6)).Lcid, 0u);
 
         // A record whose length runs past the end ends the reading; what came before stays.
         QByteArray cut = Le32(3) + record(2, "index.htm") + QByteArray("\x03\x00\xff\x00Tit", 7);
@@ -96,36 +102,149 @@ private slots:
         QVERIFY(ParseSystem(QByteArray("\x03\x00", 2)).DefaultTopic.isEmpty());
     }
 
-    void tableOfContents()
+    void sitemap()
     {
         const QByteArray hhc = R"(<HTML><BODY><UL>
-            <LI><OBJECT type="text/sitemap"><param name="Name" value="Erste &amp; Beste">
+            <LI><OBJECT type="text/sitemap"><param name="Name" value="Erste &amp; Beste &#252;&uuml;">
                 <param name="Local" value="a.htm"></OBJECT>
             <UL><LI><object type="text/sitemap"><param name="Local" value="b.htm#x">
                 <param name="Name" value='Unterseite'></object></UL>
             <LI><OBJECT type="text/sitemap"><param name="Name" value="Zweite"></OBJECT>
             </UL><OBJECT type="text/sitemap"><param name="Name" value="Ausserhalb"></OBJECT>)";
         const QList<SitemapEntry> entries = ParseSitemap(hhc);
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries[0].Name, QStringLiteral("Erste & Beste"));
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].Name, QStringLiteral("Erste & Beste üü"));
         QCOMPARE(entries[0].Local, QStringLiteral("a.htm"));
-        QCOMPARE(entries[0].Children.size(), 1);
-        QCOMPARE(entries[0].Children[0].Name, QStringLiteral("Unterseite"));
-        QCOMPARE(entries[0].Children[0].Local, QStringLiteral("b.htm#x"));
-        QCOMPARE(entries[1].Name, QStringLiteral("Zweite"));
-        QVERIFY(entries[1].Children.isEmpty());
+        QCOMPARE(entries[0].Depth, 0);
+        QCOMPARE(entries[1].Name, QStringLiteral("Unterseite"));
+        QCOMPARE(entries[1].Local, QStringLiteral("b.htm#x"));
+        QCOMPARE(entries[1].Depth, 1);
+        QCOMPARE(entries[2].Name, QStringLiteral("Zweite"));
+        QCOMPARE(entries[2].Depth, 0);
 
-        // Unbalanced lists lose nothing and crash nothing.
-        QCOMPARE(ParseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
-                              "<param name=\"Name\" value=\"Tief\"></OBJECT>")
-                     .size(),
-                 1);
+        // Unbalanced lists lose nothing and crash nothing; a list opened before its first entry
+        // continues that list.
+        const QList<SitemapEntry> odd = ParseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
+                                                     "<param name=\"Name\" value=\"Tief\"></OBJECT>");
+        QCOMPARE(odd.size(), 1);
+        QCOMPARE(odd[0].Depth, 0);
+
+        // Nested as deep as a hostile file likes: read without recursion, and freed without it.
+        constexpr int depth = 100000;
+        QByteArray deep = "<ul>";
+        for (int i = 0; i < depth; ++i)
+            deep += "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"T\"></object><ul>";
+        const QList<SitemapEntry> nested = ParseSitemap(deep);
+        QCOMPARE(nested.size(), depth);
+        QCOMPARE(nested.last().Depth, depth - 1);
     }
 
-    void windows1252Text()
+    void encodings_data()
     {
-        QCOMPARE(DecodeHelpText("Gr\xfc\xdf\x65 \x80"), QStringLiteral("Grüße €"));
-        QCOMPARE(DecodeHelpText("Grüße"), QStringLiteral("Grüße"));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("fileEncoding");
+        QTest::addColumn<QString>("text");
+        const QByteArray cyrillic("\xcf\xf0\xe8\xe2\xe5\xf2"); // "Привет" in Windows-1251
+        QTest::newRow("file's code page, no meta") << cyrillic << QByteArray("windows-1251") << u"Привет"_qs;
+        QTest::newRow("meta charset wins over the file's code page")
+            << "<head><meta charset=\"windows-1251\"></head>" + cyrillic << QByteArray("windows-1252")
+            << u"<head><meta charset=\"windows-1251\"></head>Привет"_qs;
+        QTest::newRow("http-equiv meta")
+            << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Windows-1251\"></HEAD>" +
+                   cyrillic
+            << QByteArray()
+            << u"<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Windows-1251\"></HEAD>Привет"_qs;
+        QTest::newRow("Latin-1 meta means Windows-1252")
+            << QByteArray("<meta charset=iso-8859-1>\x80") << QByteArray() << u"<meta charset=iso-8859-1>€"_qs;
+        QTest::newRow("unknown meta: the file's code page")
+            << "<meta charset=\"x-keine\">" + cyrillic << QByteArray("windows-1251")
+            << u"<meta charset=\"x-keine\">Привет"_qs;
+        QTest::newRow("UTF-8 mark wins") << QByteArray("\xef\xbb\xbfGr\xc3\xbc\xc3\x9f\x65")
+                                         << QByteArray("windows-1252") << u"Grüße"_qs;
+        QTest::newRow("nothing declared: valid UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65") << QByteArray()
+                                                        << u"Grüße"_qs;
+        QTest::newRow("nothing declared: else Windows-1252")
+            << QByteArray("Gr\xfc\xdf\x65 \x80") << QByteArray() << u"Grüße €"_qs;
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, fileEncoding);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeHelpText(bytes, fileEncoding), text);
+    }
+
+    void languages()
+    {
+        QCOMPARE(EncodingForLcid(0x407), QByteArray("windows-1252"));
+        QCOMPARE(EncodingForLcid(0x419), QByteArray("windows-1251"));
+        QCOMPARE(EncodingForLcid(0x415), QByteArray("windows-1250"));
+        QCOMPARE(EncodingForLcid(0x804), QByteArray("GBK"));
+        QCOMPARE(EncodingForLcid(0x404), QByteArray("Big5"));
+        QCOMPARE(EncodingForLcid(0x411), QByteArray("Shift_JIS"));
+        QCOMPARE(EncodingForLcid(0), QByteArray());
+        // Every code page named for a language is one that the viewer can decode.
+        for (quint32 lcid = 0; lcid < 0x10000; lcid += 0x1) {
+            const QByteArray name = EncodingForLcid(lcid);
+            if (!name.isEmpty())
+                QVERIFY2(QStringDecoder(name.constData()).isValid(), name.constData());
+        }
+    }
+
+    // Read back with chmlib, every page and sitemap decodes as the file declares it, and the file's
+    // language declares the same code page, so other viewers show the umlauts as well.
+    void builtHelpFileDeclaresItsEncoding()
+    {
+        auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
+        QVERIFY(help);
+        QCOMPARE(ParseSystem(help->Read("/#SYSTEM").value_or(QByteArray())).Lcid, 0x407u);
+        QCOMPARE(help->Encoding(), QByteArray("windows-1252"));
+        QList<QByteArray> files = help->Pages();
+        QVERIFY(files.size() >= 5);
+        files << "/Inhalt.hhc" << "/Index.hhk";
+        int umlauts = 0;
+        for (const QByteArray& path : files) {
+            const QByteArray bytes = help->Read(path).value_or(QByteArray());
+            QVERIFY2(!bytes.isEmpty(), path.constData());
+            QCOMPARE(DeclaredCharset(bytes).toLower(), QByteArray("windows-1252"));
+            QStringDecoder declared("windows-1252");
+            const QString text = declared.decode(bytes);
+            QVERIFY(!declared.hasError());
+            // UTF-8 read as Windows-1252 shows as "Ã¼"; a stray byte as U+FFFD.
+            QVERIFY2(!text.contains(u'Ã') && !text.contains(QChar::ReplacementCharacter), path.constData());
+            umlauts += int(text.count(u'ä') + text.count(u'ö') + text.count(u'ü') + text.count(u'Ü'));
+        }
+        QVERIFY(umlauts > 50);
+        QCOMPARE(help->Contents()[3].Name, QStringLiteral("Menü Datei"));
+        QCOMPARE(help->Contents()[3].Depth, 1);
+    }
+
+    void builtHelpFileIndex()
+    {
+        auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
+        QVERIFY(help);
+        QStringList names;
+        for (const SitemapEntry& entry : help->Index()) {
+            names << entry.Name;
+            if (!entry.Local.isEmpty()) {
+                const QByteArray local = entry.Local.toUtf8();
+                QVERIFY2(help->Resolve(local.split('#').first()), local.constData());
+            }
+        }
+        for (const char* name : {"Einfg", "Entf", "Strg+C", "Überschreibmodus", "Öffnen", "Speichern unter",
+                                 "Drucken", "Zeilenumbruch", "Alles auswählen"})
+            QVERIFY2(names.contains(QString::fromUtf8(name)), name);
+    }
+
+    void builtHelpFileCarriesNoBuildPath()
+    {
+        auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
+        QVERIFY(help);
+        const QByteArray strings = help->Read("/#STRINGS").value_or(QByteArray());
+        QVERIFY(strings.contains("notizfenster.htm"));
+        QVERIFY(!strings.contains(SOURCE_DIR));
+        QVERIFY(!strings.contains(BINARY_DIR));
+        QVERIFY(strings.contains("/tmp/tolvane-notizen-hilfe/"));
     }
 
     void builtHelpFile()
@@ -155,6 +274,11 @@ private slots:
         QTest::newRow("missing topic") << QByteArray("/home/bau/fehlt.htm") << Topic();
         QTest::newRow("folder only") << QByteArray("/home/bau/") << Topic();
         QTest::newRow("empty") << QByteArray() << Topic();
+        QByteArray deep;
+        for (int i = 0; i < 200000; ++i)
+            deep += "/o";
+        QTest::newRow("200,000 folders") << deep + "/drucken.htm" << Topic("/drucken.htm");
+        QTest::newRow("200,000 folders, missing topic") << deep + "/fehlt.htm" << Topic();
     }
     void topicPaths()
     {

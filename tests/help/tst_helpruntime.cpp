@@ -119,7 +119,7 @@ private slots:
         QVERIFY(css.contains(QStringLiteral("table.befehle")));
         const QVariant picture =
             topic->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("bilder/notiz.png")));
-        QCOMPARE(QImage::fromData(picture.toByteArray()).size(), QSize(32, 32));
+        QCOMPARE(picture.value<QImage>().size(), QSize(32, 32));
 
         emit topic->anchorClicked(QUrl(QStringLiteral("dateien.htm")));
         QCOMPARE(topic->documentTitle(), QStringLiteral("Dateien und das RTF-Format"));
