@@ -300,10 +300,7 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
     auto* data = new QMimeData;
     for (const QString& format : own->formats())
         data->setData(format, own->data(format));
-    QTextDocument selection;
-    selection.setDefaultFont(document()->defaultFont());
-    QTextCursor(&selection).insertFragment(textCursor().selection());
-    data->setData(QString::fromLatin1(rtfMimeTypes[0]), Rtf::Write(selection));
+    data->setData(QString::fromLatin1(rtfMimeTypes[0]), Rtf::WriteSelection(textCursor()));
     return data;
 }
 
@@ -321,11 +318,8 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         const QString mime = QString::fromLatin1(type);
         if (!source->hasFormat(mime))
             continue;
-        QTextDocument pasted;
-        pasted.setDefaultFont(document()->defaultFont());
-        if (Rtf::Read(source->data(mime), pasted)) {
-            QTextCursor cursor = textCursor();
-            cursor.insertFragment(QTextDocumentFragment(&pasted));
+        QTextCursor cursor = textCursor();
+        if (Rtf::Insert(source->data(mime), cursor)) {
             setTextCursor(cursor);
             ensureCursorVisible();
             return;

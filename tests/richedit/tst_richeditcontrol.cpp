@@ -67,7 +67,16 @@ void TestRichEditControl::plainText_data()
     QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF"
                                                 "e \x80")
                                   << u"Grüße €"_qs;
-    QTest::newRow("invalid UTF-8 as Windows-1252") << QByteArray("\xC3\xA4 \xE4") << u"Ã¤ ä"_qs;
+    QTest::newRow("UTF-8 with a stray Windows-1252 byte")
+        << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                      "e \xE4 \xE2\x82\xAC \x80")
+        << u"Grüße ä € €"_qs;
+    QTest::newRow("cut and overlong UTF-8 sequences byte by byte")
+        << QByteArray("\xE2\x82 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80")
+        << u"â‚ À¯ í\u00A0€ ô\u0090€€ 😀"_qs;
+    QTest::newRow("UTF-16 LE with BOM")
+        << QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0\r\0\n\0\xAC\x20=\xD8\0\xDE", 20) << u"Grüß\n€😀"_qs;
+    QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xFE\xFF\0G\0\xFC\0\n\x20\xAC", 10) << u"Gü\n€"_qs;
     QTest::newRow("NUL bytes do not cut the text") << QByteArray("a\0b\r\nc", 6) << QString(u"a\0b\nc"_qs);
     QTest::newRow("RTF source as text") << QByteArray("{\\rtf1 a}}") << u"{\\rtf1 a}}"_qs;
 }
@@ -116,7 +125,7 @@ void TestRichEditControl::rejectedRtfLeavesTheContent()
     QVERIFY(edit.LoadRtf(sample));
     edit.SetModified(false);
     const QByteArray before = edit.SaveRtf();
-    QVERIFY(!edit.LoadRtf("{\\rtf1 a}}"));
+    QVERIFY(!edit.LoadRtf("{\\rt1 a}"));
     QVERIFY(!edit.LoadRtf("not rtf"));
     QCOMPARE(edit.SaveRtf(), before);
     QVERIFY(!edit.Modified());
@@ -125,11 +134,11 @@ void TestRichEditControl::rejectedRtfLeavesTheContent()
 // As a note loads: RTF, else plain text.
 void TestRichEditControl::damagedRtfShowsItsSource()
 {
-    const QByteArray damaged = "{\\rtf1\\ansi \\b fett}}\r\nweiter";
+    const QByteArray damaged = "{\\rt1\\ansi \\b fett}\r\nweiter";
     TRichEdit edit;
     if (!edit.LoadRtf(damaged))
         edit.LoadPlainText(damaged);
-    QCOMPARE(documentText(*edit.document()), u"{\\rtf1\\ansi \\b fett}}\nweiter"_qs);
+    QCOMPARE(documentText(*edit.document()), u"{\\rt1\\ansi \\b fett}\nweiter"_qs);
 }
 
 void TestRichEditControl::settingsKeepTextFormatsAndModifiedFlag_data()
@@ -373,7 +382,7 @@ void TestRichEditControl::pasteFallsBackToHtmlThenText()
 {
     TRichEdit edit;
     auto* data = new QMimeData;
-    data->setData(u"text/rtf"_qs, "{\\rtf1 damaged}}"); // rejected: the HTML is taken
+    data->setData(u"text/rtf"_qs, "{\\rt damaged}"); // rejected: the HTML is taken
     data->setHtml(u"<b>html</b>"_qs);
     data->setText(u"text"_qs);
     QApplication::clipboard()->setMimeData(data);

@@ -136,8 +136,8 @@ void TestRtfReader::codePages_data()
     QTest::newRow("950 Chinese") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f6 \\'a4\\'a4\\'b0\\'ea}")
                                  << u"中國"_qs;
     QTest::newRow("874 Thai") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f8 \\'a1}") << u"ก"_qs;
-    QTest::newRow("symbol keeps byte values")
-        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7a}") << u"·a"_qs;
+    QTest::newRow("symbol bytes show their Unicode equivalent, ASCII keeps its value")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7\\'e5a}") << u"•∑a"_qs;
     QTest::newRow("cpg65001 UTF-8 font")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f10 \\'e4\\'b8\\'ad}") << u"中"_qs;
     QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
@@ -237,9 +237,10 @@ void TestRtfReader::rejection_data()
     QTest::newRow("plain text") << QByteArray("Hallo {\\rtf1 a}") << false;
     QTest::newRow("cut header") << QByteArray("{\\rt") << false;
     QTest::newRow("upper case") << QByteArray("{\\RTF1 a}") << false;
-    QTest::newRow("one close too many") << QByteArray("{\\rtf1 a}}") << false;
-    QTest::newRow("close too many after the document") << QByteArray("{\\rtf1 a} x }") << false;
-    QTest::newRow("close before open") << QByteArray("{\\rtf1 a}}{") << false;
+    // The document ends where its outermost group closes; what follows does not count.
+    QTest::newRow("one close too many") << QByteArray("{\\rtf1 a}}") << true;
+    QTest::newRow("close too many after the document") << QByteArray("{\\rtf1 a} x }") << true;
+    QTest::newRow("close before open") << QByteArray("{\\rtf1 a}}{") << true;
 }
 
 void TestRtfReader::rejection()

@@ -38,8 +38,12 @@ QTextCharFormat randomFormat(QRandomGenerator& rng)
         if (face.charset >= 0)
             f.setProperty(CharsetProperty, face.charset);
     }
-    if (rng.bounded(5))
+    if (rng.bounded(8) == 0)
+        f.setProperty(QTextFormat::FontPixelSize, rng.bounded(4, 100)); // written as whole points
+    else if (rng.bounded(5))
         f.setFontPointSize(rng.bounded(2, 200) / 2.0);
+    if (rng.bounded(6) == 0)
+        f.setProperty(OffsetProperty, rng.bounded(-40, 41));
     if (rng.bounded(2))
         f.setFontWeight(QFont::Bold);
     f.setFontItalic(rng.bounded(2));
@@ -94,12 +98,16 @@ QStringList contents(const QTextDocument& doc)
 {
     QStringList out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        out << QStringLiteral("paragraph %1: %2").arg(describeBlock(b.blockFormat()), b.text());
+        out << QStringLiteral("paragraph %1").arg(describeBlock(b.blockFormat())); // its text: below
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QString format = describeFormat(frag.charFormat(), doc.defaultFont());
+            // A symbol shown by its Unicode equivalent counts as the character that is saved.
+            const int symbol = frag.charFormat().intProperty(SymbolCharProperty);
             for (int i = 0; i < frag.length(); ++i)
-                out << QStringLiteral("  %1 %2").arg(frag.text().at(i).unicode(), 4, 16).arg(format);
+                out << QStringLiteral("  %1 %2")
+                           .arg(symbol ? symbol : frag.text().at(i).unicode(), 4, 16)
+                           .arg(format);
         }
     }
     return out;
@@ -125,9 +133,10 @@ void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
         fillRandom(original, rng);
         const QByteArray rtf = Rtf::Write(original);
         QTextDocument read;
-        read.setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 17)); // must not matter
+        // The face must not matter; text of the default size takes the default font.
+        read.setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 8));
         QVERIFY2(Rtf::Read(rtf, read), qPrintable(QStringLiteral("seed %1").arg(seed)));
-        // The reader names every font and size, so compare against the writer's defaults.
+        // The reader names every font, so compare against the writer's defaults.
         read.setDefaultFont(base);
         const QStringList expected = contents(original);
         const QStringList actual = contents(read);
