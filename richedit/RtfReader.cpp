@@ -9,7 +9,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <string_view>
@@ -525,28 +524,6 @@ bool Read(const QByteArray& bytes, QTextDocument& doc)
         edit.endEditBlock();
     }
     doc.setUndoRedoEnabled(undo);
-    return true;
-}
-
-bool Insert(const QByteArray& bytes, QTextCursor& cursor)
-{
-    QTextDocument pasted;
-    pasted.setDefaultFont(cursor.document()->defaultFont());
-    if (!Read(bytes, pasted))
-        return false;
-    cursor.beginEditBlock();
-    if (cursor.hasSelection())
-        cursor.removeSelectedText();
-    const bool atBlockStart = cursor.atBlockStart();
-    const int start = cursor.position();
-    cursor.insertFragment(QTextDocumentFragment(&pasted));
-    // Qt keeps the format of the paragraph that the first pasted one merges into.
-    if (atBlockStart) {
-        QTextCursor first(cursor.document());
-        first.setPosition(start);
-        first.setBlockFormat(pasted.begin().blockFormat());
-    }
-    cursor.endEditBlock();
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-class QTextCursor;
 class QTextDocument;
 
 namespace Rtf {
@@ -16,10 +15,5 @@ bool IsRtf(const QByteArray& bytes);
 // Replaces the document's content with the RTF in bytes. Returns false and leaves the document as it
 // was when IsRtf rejects the bytes.
 bool Read(const QByteArray& bytes, QTextDocument& doc);
-
-// Inserts the RTF in bytes at a cursor, as a paste does, in the default font of the cursor's
-// document. Pasted at the start of a paragraph, the first pasted paragraph brings its format along
-// as the others do. Returns false, inserting nothing, when IsRtf rejects the bytes.
-bool Insert(const QByteArray& bytes, QTextCursor& cursor);
 
 } // namespace Rtf

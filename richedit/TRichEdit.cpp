@@ -318,8 +318,11 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         const QString mime = QString::fromLatin1(type);
         if (!source->hasFormat(mime))
             continue;
-        QTextCursor cursor = textCursor();
-        if (Rtf::Insert(source->data(mime), cursor)) {
+        QTextDocument pasted;
+        pasted.setDefaultFont(document()->defaultFont());
+        if (Rtf::Read(source->data(mime), pasted)) {
+            QTextCursor cursor = textCursor();
+            cursor.insertFragment(QTextDocumentFragment(&pasted));
             setTextCursor(cursor);
             ensureCursorVisible();
             return;

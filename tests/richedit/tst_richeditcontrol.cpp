@@ -1,5 +1,6 @@
 // The control: plain-text loading, load rejection, settings, positions, character and paragraph
 // attributes, overwrite and Tab keys, the hidden selection, and the clipboard with RTF.
+#include "NoteFont.h"
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "TRichEdit.h"
@@ -16,9 +17,15 @@ namespace {
 
 QFont noteFont()
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    return f;
+    return NoteFont();
+}
+
+QStringList blockFormats(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        out << b.text() + u": "_qs + describeBlock(b.blockFormat());
+    return out;
 }
 
 const QByteArray sample =
@@ -53,6 +60,9 @@ private slots:
     void pasteTakesRtfFirst();
     void pasteFallsBackToHtmlThenText();
     void copyOffersRtfHtmlAndText();
+    void copyAndPasteKeepParagraphFormats_data();
+    void copyAndPasteKeepParagraphFormats();
+    void copyAndPasteKeepTheSize();
 };
 
 void TestRichEditControl::plainText_data()
@@ -426,6 +436,65 @@ void TestRichEditControl::copyOffersRtfHtmlAndText()
     QVERIFY(documentText(*edit.document()).startsWith(u"bold redplain"_qs));
     QCOMPARE(describeFormat(formatAt(*edit.document(), 5), edit.document()->defaultFont()),
              u"font=Arial size=10 charset=0 color=#ff0000"_qs);
+}
+
+void TestRichEditControl::copyAndPasteKeepParagraphFormats_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("target"); // plain text; the paste goes to its start
+    QTest::addColumn<QStringList>("expected");
+    // Source: "Titel" centred, "Zwei" centred and indented, "drei" left.
+    const QString centred = u"center li=0 ri=0 fi=0"_qs;
+    QTest::newRow("a centred heading into an empty note")
+        << 0 << 5 << QByteArray() << QStringList{u"Titel: "_qs + centred};
+    QTest::newRow("two centred paragraphs into an empty note")
+        << 0 << 10 << QByteArray()
+        << QStringList{u"Titel: "_qs + centred, u"Zwei: center li=720 ri=0 fi=0"_qs};
+    QTest::newRow("two paragraphs into the start of a paragraph")
+        << 2 << 8 << QByteArray("alt")
+        << QStringList{u"tel: "_qs + centred, u"Zwalt: center li=720 ri=0 fi=0"_qs};
+}
+
+// A copy within the program goes through the clipboard's RTF.
+void TestRichEditControl::copyAndPasteKeepParagraphFormats()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, target);
+    QFETCH(QStringList, expected);
+    TRichEdit source;
+    source.SetBaseFont(noteFont());
+    QVERIFY(source.LoadRtf("{\\rtf1\\qc Titel\\par\\li720 Zwei\\par\\pard drei}"));
+    source.SetSelection(from, to);
+    source.CopyToClipboard();
+    QTextDocument copied;
+    QVERIFY(Rtf::Read(QApplication::clipboard()->mimeData()->data(u"text/rtf"_qs), copied));
+    QCOMPARE(describeBlock(copied.begin().blockFormat()), describeBlock(source.document()->findBlock(from).blockFormat()));
+
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    edit.LoadPlainText(target);
+    edit.SetSelection(0, 0);
+    edit.PasteFromClipboard();
+    QCOMPARE(blockFormats(*edit.document()), expected);
+}
+
+// Text typed in the note's font keeps the size it is shown in through a copy and a paste.
+void TestRichEditControl::copyAndPasteKeepTheSize()
+{
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    QTest::keyClicks(&edit, u"klein"_qs);
+    edit.SelectAllText();
+    edit.CopyToClipboard();
+    QVERIFY(QApplication::clipboard()->mimeData()->data(u"text/rtf"_qs).contains("\\fs16 klein"));
+    edit.SetSelection(5, 5);
+    edit.PasteFromClipboard();
+    QCOMPARE(documentText(*edit.document()), u"kleinklein"_qs);
+    for (int i : {0, 7})
+        QCOMPARE(describeFormat(formatAt(*edit.document(), i), edit.BaseFont()), u"font=MS Sans Serif size=8"_qs);
+    QCOMPARE(formatAt(*edit.document(), 7).font().pixelSize(), formatAt(*edit.document(), 0).font().pixelSize());
 }
 
 QTEST_MAIN(TestRichEditControl)
