@@ -41,6 +41,20 @@ char16_t SymbolToUnicode(const QString& family, char16_t ch);
 // Whether a face draws its own glyphs for byte values instead of Unicode characters.
 bool IsSymbolFace(const QString& family);
 
+// Characters of right-to-left and other complex scripts, and of double-byte (East Asian) scripts,
+// which RTF gives formats of their own.
+constexpr bool IsComplexScript(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0EFF) ||
+           (c >= 0x1780 && c <= 0x17FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+constexpr bool IsEastAsian(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 // The effective character attributes of a format as one readable, comparable line, for example
 // "font=Arial size=12 charset=0 bold color=#ff0000"; what the format leaves open comes from base.
 QString DescribeCharFormat(const QTextCharFormat& format, const QFont& base);

@@ -23,14 +23,7 @@ enum class Script : uint8_t { Latin, Complex, EastAsian };
 
 Script scriptOf(char32_t c)
 {
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0EFF) ||
-        (c >= 0x1780 && c <= 0x17FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
-        return Script::Complex;
-    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
-        (c >= 0x20000 && c <= 0x3FFFF))
-        return Script::EastAsian;
-    return Script::Latin;
+    return IsComplexScript(c) ? Script::Complex : IsEastAsian(c) ? Script::EastAsian : Script::Latin;
 }
 
 CharState withScript(CharState s, Script script)

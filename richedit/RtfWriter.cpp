@@ -9,6 +9,7 @@
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +43,7 @@ struct RunFormat
     bool bold = false, italic = false, underline = false, strike = false;
     int vertical = 0;
     int offset = 0; // half points, raised when positive
+    bool eastAsian = false; // the run holds double-byte text, whose font peers take from \dbch\af
     Spelling spelling = Spelling::Ansi;
     bool operator==(const RunFormat&) const = default;
 };
@@ -170,6 +172,10 @@ void Writer::startRun(const RunFormat& f)
         word("\\up0");
     word("\\f");
     number(f.font);
+    if (f.eastAsian) {
+        word("\\dbch\\af");
+        number(f.font);
+    }
     word("\\fs");
     number(f.halfPoints);
     if (f.bold)
@@ -193,7 +199,10 @@ void Writer::startRun(const RunFormat& f)
         number(f.fore);
     }
     if (f.back) {
+        // \highlight for Word and RichEdit, \chcbpat for LibreOffice, which reads only that one.
         word("\\highlight");
+        number(f.back);
+        word("\\chcbpat");
         number(f.back);
     }
     m_body.append(' ');
@@ -297,9 +306,12 @@ void Writer::block(const QTextBlock& b)
         if (!frag.isValid())
             continue;
         const QTextCharFormat cf = frag.charFormat();
-        const RunFormat f = runFormat(cf);
-        startRun(f);
         QString t = frag.text();
+        RunFormat f = runFormat(cf);
+        f.eastAsian = std::any_of(t.cbegin(), t.cend(), [](QChar c) {
+            return IsEastAsian(c.unicode()) || (c.isHighSurrogate() && c.unicode() >= 0xD840 && c.unicode() < 0xD8C0);
+        });
+        startRun(f);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
             const char16_t shown = SymbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
