@@ -9,7 +9,6 @@
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -308,17 +307,32 @@ void Writer::block(const QTextBlock& b)
         const QTextCharFormat cf = frag.charFormat();
         QString t = frag.text();
         RunFormat f = runFormat(cf);
-        f.eastAsian = std::any_of(t.cbegin(), t.cend(), [](QChar c) {
-            return IsEastAsian(c.unicode()) || (c.isHighSurrogate() && c.unicode() >= 0xD840 && c.unicode() < 0xD8C0);
-        });
-        startRun(f);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
             const char16_t shown = SymbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
             if (shown)
                 t.replace(QChar(shown), QChar(char16_t(symbol)));
         }
-        text(t, f.spelling);
+        // East Asian text goes in runs of its own, decided by the text alone so that a document
+        // read back is written the same; white space stays with the run before it.
+        qsizetype start = 0;
+        bool eastAsian = false;
+        for (qsizetype i = 0; i <= t.size(); ++i) {
+            bool ea = eastAsian;
+            if (i < t.size()) {
+                const char16_t c = t[i].unicode();
+                if (QChar::isLowSurrogate(c) || QChar::isSpace(c))
+                    continue;
+                ea = IsEastAsian(c) || (c >= 0xD840 && c < 0xD8C0); // U+20000..U+3FFFF
+            }
+            if (i == t.size() || (ea != eastAsian && i > start)) {
+                f.eastAsian = eastAsian;
+                startRun(f);
+                text(t.mid(start, i - start), f.spelling);
+                start = i;
+            }
+            eastAsian = ea;
+        }
     }
 }
 
