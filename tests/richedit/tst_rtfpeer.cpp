@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -56,6 +57,7 @@ struct Paragraph
 {
     Qt::Alignment alignment;
     QList<Run> runs;
+    int indent = 0; // left, in pixels
 };
 
 // What the HTML of both sides says of a character: face, size, style, colours, position.
@@ -98,7 +100,8 @@ QStringList characters(const QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.text().trimmed().isEmpty())
             continue;
-        out << u"paragraph "_qs + alignmentName(b.blockFormat().alignment());
+        out << u"paragraph "_qs + alignmentName(b.blockFormat().alignment()) + u" indent "_qs +
+                   QString::number(qRound(b.blockFormat().leftMargin()));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QString view = peerView(frag.charFormat(), doc.defaultFont());
@@ -188,6 +191,7 @@ void TestRtfPeer::initTestCase()
           {u"beides"_qs, format(arial, 10, {}, red, green)},
           {u" danach"_qs, format(arial, 10)}}},
         {Qt::AlignRight, {{u"rechts 20 pt"_qs, format(times, 20)}}},
+        {Qt::AlignLeft, {{u"eingerückt um einen halben Zoll"_qs, format(arial, 10)}}, 48},
     };
     // Raised and lowered text, each followed by plain words that must survive.
     written[u"positions"_qs] = {
@@ -223,6 +227,7 @@ void TestRtfPeer::initTestCase()
             first = false;
             QTextBlockFormat b;
             b.setAlignment(p.alignment);
+            b.setLeftMargin(p.indent);
             c.setBlockFormat(b);
             for (const Run& r : p.runs)
                 c.insertText(r.text, r.format);
@@ -303,6 +308,11 @@ void TestRtfPeer::peerReadsOurFormats()
     QVERIFY(Rtf::Read(readFile(dir.filePath(name + u".rtf"_qs)), ours));
     QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + name + u".html"_qs)));
     html.replace(u"<strike>"_qs, u"<s>"_qs).replace(u"</strike>"_qs, u"</s>"_qs); // Qt knows <s> only
+    // Qt's CSS knows no inches: margins become pixels at 96 per inch.
+    static const QRegularExpression inches(u"(margin-[a-z]+): (-?[0-9.]+)in"_qs);
+    for (auto m = inches.match(html); m.hasMatch(); m = inches.match(html, m.capturedStart()))
+        html.replace(m.capturedStart(), m.capturedLength(),
+                     QStringLiteral("%1: %2px").arg(m.captured(1)).arg(qRound(m.captured(2).toDouble() * 96)));
     QTextDocument theirs;
     theirs.setHtml(html);
     QCOMPARE(characters(theirs), characters(ours));
