@@ -119,7 +119,7 @@ void DocumentBuilder::flushText()
     const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
     const bool symbols = IsSymbolFace(face);
     if (!assoc && !symbols) {
-        insertText(m_text, m_format, 0);
+        insertText(m_text, m_format, 0, face);
         m_text.clear();
         return;
     }
@@ -135,28 +135,28 @@ void DocumentBuilder::flushText()
         const Script s = assoc ? scriptOf(code) : Script::Latin;
         const char16_t sym = symbols && SymbolToUnicode(face, c) ? c : 0;
         if (i > start && (s != script || sym != symbol || sym)) {
-            insertText(m_text.mid(start, i - start), withScript(m_format, script), symbol);
+            insertText(m_text.mid(start, i - start), withScript(m_format, script), symbol, face);
             start = i;
         }
         script = s;
         symbol = sym;
         i += pair ? 2 : 1;
     }
-    insertText(m_text.mid(start), withScript(m_format, script), symbol);
+    insertText(m_text.mid(start), withScript(m_format, script), symbol, face);
     m_text.clear();
 }
 
 // A symbol character is shown by its Unicode equivalent and kept in the format.
-void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol)
+void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol,
+                                 const QString& face)
 {
     if (!symbol) {
         m_cursor.insertText(text, charFormat(withScript(format, Script::Latin)));
         return;
     }
     QTextCharFormat f = charFormat(format);
-    const auto font = m_tables.fonts.find(format.font < 0 ? m_tables.defaultFont : format.font);
     f.setProperty(SymbolCharProperty, int(symbol));
-    m_cursor.insertText(QString(QChar(SymbolToUnicode(font->second.name, symbol))), f);
+    m_cursor.insertText(QString(QChar(SymbolToUnicode(face, symbol))), f);
 }
 
 const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)

@@ -89,7 +89,7 @@ private:
     void decodeBytes();
     void resolveSurrogate();
     void flushText();
-    void insertText(const QString& text, const CharState& format, char16_t symbol);
+    void insertText(const QString& text, const CharState& format, char16_t symbol, const QString& face);
     const QTextCharFormat& charFormat(const CharState& format);
 
     const Tables& m_tables;

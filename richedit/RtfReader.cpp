@@ -67,6 +67,7 @@ private:
     int32_t m_skipCount = 0; // characters still to skip after \u
     bool m_star = false;     // \* seen first in a group: the next control word starts an optional destination
     bool m_groupStart = false; // no token yet in the group just opened
+    bool m_starOpens = false;  // the current token is the first in its group
     // Font table entry being read.
     int32_t m_fontId = 0;
     std::string m_fontName;
@@ -86,17 +87,12 @@ void Reader::Run()
         const RtfTokenizer::Token t = m_tokens.Next();
         if (t.kind == RtfTokenizer::End)
             break;
-        const bool groupStart = m_groupStart;
+        m_starOpens = m_groupStart;
         m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
             m_stack.push_back(m_stack.back());
             m_skipCount = 0;
             m_star = false;
-            continue;
-        }
-        // Only "{\*" marks an optional destination; a \* elsewhere means nothing.
-        if (t.kind == RtfTokenizer::ControlSymbol && t.symbol == '*' && !groupStart) {
-            m_groupStart = false;
             continue;
         }
         if (t.kind == RtfTokenizer::GroupClose) {
@@ -220,7 +216,8 @@ void Reader::colorTableText(std::string_view bytes)
 void Reader::controlSymbol(const RtfTokenizer::Token& t)
 {
     if (t.symbol == '*') {
-        m_star = true;
+        // Only "{\*" marks an optional destination; a \* elsewhere means nothing.
+        m_star = m_starOpens;
         return;
     }
     m_star = false;
