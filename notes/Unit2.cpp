@@ -4,6 +4,7 @@
 #include "FileDrop.h"
 #include "FontDialog.h"
 #include "NoteFile.h"
+#include "NoteFont.h"
 #include "Printing.h"
 #include "SkinData.h"
 #include "SkinForm.h"
@@ -42,8 +43,7 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     setObjectName(QStringLiteral("Form2"));
     setProperty("NoteWindow", true);
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
+    const QFont font = NoteFont();
     setFont(font);
 
     RichEdit1 = new TRichEdit(this);

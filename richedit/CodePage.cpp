@@ -204,9 +204,10 @@ bool IsKnown(int codePage)
 void Decode(int codePage, std::string_view bytes, QString& out)
 {
     if (codePage == Symbol) {
-        // Symbol fonts draw their own glyphs for byte values; the bytes keep their values.
+        // Symbol fonts draw their own glyphs for byte values: ASCII keeps its value, the bytes above
+        // become the private-use characters U+F080..U+F0FF that Windows gives them.
         for (char c : bytes)
-            out.append(QChar(char16_t(uchar(c))));
+            out.append(QChar(uchar(c) < 0x80 ? char16_t(uchar(c)) : char16_t(0xF000 + uchar(c))));
         return;
     }
     const CodePageInfo* info = find(codePage);

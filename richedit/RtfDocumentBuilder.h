@@ -32,6 +32,17 @@ struct Tables
     int ansiCodePage = 1252;
 };
 
+// Formats of right-to-left or of double-byte characters alone (\af, \afs, \ab, \ai after \rtlch or
+// \dbch); what is not given comes from the run.
+struct AssocState
+{
+    int32_t font = -1;
+    int16_t halfPoints = 0;
+    int8_t bold = -1;
+    int8_t italic = -1;
+    bool operator==(const AssocState&) const = default;
+};
+
 // Character properties of a group; font -1 is the default font.
 struct CharState
 {
@@ -44,6 +55,9 @@ struct CharState
     bool underline = false;
     bool strike = false;
     int8_t vertical = 0; // 1 superscript, -1 subscript
+    int16_t offset = 0;  // half points, raised when positive
+    AssocState complex;   // right-to-left and other complex scripts
+    AssocState eastAsian; // double-byte scripts
     bool operator==(const CharState&) const = default;
 };
 
@@ -75,6 +89,7 @@ private:
     void decodeBytes();
     void resolveSurrogate();
     void flushText();
+    void insertText(const QString& text, const CharState& format, char16_t symbol, const QString& face);
     const QTextCharFormat& charFormat(const CharState& format);
 
     const Tables& m_tables;
@@ -87,6 +102,7 @@ private:
     ParaState m_blockPara;
     bool m_blockParaSet = false;
     QHash<CharState, QTextCharFormat> m_formats;
+    int m_baseHalfPoints; // the size of the document's default font
 };
 
 } // namespace Rtf

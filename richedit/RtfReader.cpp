@@ -6,6 +6,8 @@
 #include "RtfDocumentBuilder.h"
 #include "RtfTokenizer.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -30,6 +32,8 @@ struct GroupState
     Destination destination = Destination::Text;
     bool hidden = false;
     bool upr = false; // inside \upr, whose \ud part is read instead of the rest
+    // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
+    enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
 
 int32_t clampParam(int32_t value, int32_t low, int32_t high)
@@ -61,7 +65,9 @@ private:
     DocumentBuilder m_builder;
     std::vector<GroupState> m_stack;
     int32_t m_skipCount = 0; // characters still to skip after \u
-    bool m_star = false;     // \* seen: the next control word starts an optional destination
+    bool m_star = false;     // \* seen first in a group: the next control word starts an optional destination
+    bool m_groupStart = false; // no token yet in the group just opened
+    bool m_starOpens = false;  // the current token is the first in its group
     // Font table entry being read.
     int32_t m_fontId = 0;
     std::string m_fontName;
@@ -81,6 +87,8 @@ void Reader::Run()
         const RtfTokenizer::Token t = m_tokens.Next();
         if (t.kind == RtfTokenizer::End)
             break;
+        m_starOpens = m_groupStart;
+        m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
             m_stack.push_back(m_stack.back());
             m_skipCount = 0;
@@ -208,7 +216,8 @@ void Reader::colorTableText(std::string_view bytes)
 void Reader::controlSymbol(const RtfTokenizer::Token& t)
 {
     if (t.symbol == '*') {
-        m_star = true;
+        // Only "{\*" marks an optional destination; a \* elsewhere means nothing.
+        m_star = m_starOpens;
         return;
     }
     m_star = false;
@@ -397,6 +406,40 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     case Word::Highlight:
         c.back = param;
         break;
+    case Word::Up:
+        c.offset = int16_t(clampParam(t.hasParam ? param : 6, -1000, 1000));
+        break;
+    case Word::Down:
+        c.offset = int16_t(-clampParam(t.hasParam ? param : 6, -1000, 1000));
+        break;
+    case Word::RtlChars:
+        s.assoc = GroupState::Assoc::Complex;
+        break;
+    case Word::DoubleByteChars:
+        s.assoc = GroupState::Assoc::EastAsian;
+        break;
+    case Word::LtrChars:
+    case Word::LowChars:
+    case Word::HighChars:
+        s.assoc = GroupState::Assoc::None;
+        break;
+    case Word::AssocFont:
+    case Word::AssocFontSize:
+    case Word::AssocBold:
+    case Word::AssocItalic: {
+        if (s.assoc == GroupState::Assoc::None)
+            break;
+        AssocState& a = s.assoc == GroupState::Assoc::Complex ? c.complex : c.eastAsian;
+        if (cw.word == Word::AssocFont)
+            a.font = param;
+        else if (cw.word == Word::AssocFontSize)
+            a.halfPoints = int16_t(t.hasParam && param > 0 ? std::min(param, 3276) : 24);
+        else if (cw.word == Word::AssocBold)
+            a.bold = on;
+        else
+            a.italic = on;
+        break;
+    }
     case Word::Super:
         c.vertical = 1;
         break;
@@ -432,8 +475,8 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         break;
     case Word::Par:
     case Word::Row:
-        if (!s.hidden)
-            m_builder.EndParagraph(p);
+        // A hidden paragraph mark still ends its paragraph: the text around it is not glued together.
+        m_builder.EndParagraph(p);
         break;
     case Word::Line:
         appendChar(QChar::LineSeparator);
@@ -461,31 +504,7 @@ std::string_view rtfStart(const QByteArray& bytes)
 
 bool IsRtf(const QByteArray& bytes)
 {
-    const std::string_view data = rtfStart(bytes);
-    if (data.empty())
-        return false;
-    RtfTokenizer tokens(data);
-    int64_t depth = 0;
-    for (;;) {
-        const RtfTokenizer::Token t = tokens.Next();
-        switch (t.kind) {
-        case RtfTokenizer::End:
-            return true;
-        case RtfTokenizer::GroupOpen:
-            ++depth;
-            break;
-        case RtfTokenizer::GroupClose:
-            if (--depth < 0)
-                return false;
-            break;
-        case RtfTokenizer::ControlWord:
-            if (t.word == "bin")
-                tokens.SkipBytes(t.hasParam ? t.param : 0);
-            break;
-        default:
-            break;
-        }
-    }
+    return !rtfStart(bytes).empty();
 }
 
 bool Read(const QByteArray& bytes, QTextDocument& doc)

@@ -6,10 +6,10 @@ class QTextDocument;
 
 namespace Rtf {
 
-// Whether bytes are taken as RTF. Rejected are bytes that do not start with "{\rtf" after optional
-// white space, and bytes whose braces close more groups than they open (counted over the whole input,
-// escaped braces and \bin data excepted). Groups left open at the end are closed silently, so that
-// truncated files still show what they hold.
+// Whether bytes are taken as RTF: they start with "{\rtf" after optional white space. The document
+// ends where its outermost group closes; whatever follows (a stray "}", a second document) is not
+// read. Groups left open at the end are closed silently, so that truncated files still show what they
+// hold.
 bool IsRtf(const QByteArray& bytes);
 
 // Replaces the document's content with the RTF in bytes. Returns false and leaves the document as it

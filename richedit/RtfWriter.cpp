@@ -5,10 +5,13 @@
 
 #include <QHash>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace Rtf {
@@ -20,6 +23,15 @@ struct Font
     int charset; // -1: none
 };
 
+// How the text of a run is spelt.
+enum class Spelling : uint8_t {
+    Ansi,      // Windows-1252 bytes, \uN beyond
+    Unicode,   // \uN for everything beyond ASCII, the Windows-1252 byte as fallback: the default
+               // character set, whose bytes peers read in a code page of their own
+    Symbol,    // a symbol character set: U+F0xx as its byte
+    Foreign,   // another character set: \uN beyond ASCII
+};
+
 // What the writer emits for a run; compared to skip repeating an unchanged format.
 struct RunFormat
 {
@@ -29,7 +41,9 @@ struct RunFormat
     int back = 0; // 0 none
     bool bold = false, italic = false, underline = false, strike = false;
     int vertical = 0;
-    bool ansi = true; // the font's bytes are Windows-1252
+    int offset = 0; // half points, raised when positive
+    bool eastAsian = false; // the run holds double-byte text, whose font peers take from \dbch\af
+    Spelling spelling = Spelling::Ansi;
     bool operator==(const RunFormat&) const = default;
 };
 
@@ -39,8 +53,7 @@ public:
     explicit Writer(const QTextDocument& doc) : m_doc(doc), m_defaultFont(doc.defaultFont())
     {
         m_defaultFamily = m_defaultFont.family().left(MaxFaceNameLength);
-        const qreal points = m_defaultFont.pointSizeF();
-        m_defaultHalfPoints = points > 0 ? int(std::lround(points * 2)) : 24;
+        m_defaultHalfPoints = int(std::lround(FontPoints(m_defaultFont) * 2));
         fontIndex(m_defaultFamily, -1); // \deff0
         m_colors.push_back(QRgb(0));    // index 0: automatic
     }
@@ -51,7 +64,7 @@ private:
     void block(const QTextBlock& block);
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
-    void text(const QString& text, bool ansi);
+    void text(const QString& text, Spelling spelling);
     int fontIndex(const QString& name, int charset);
     int colorIndex(const QColor& color);
     void header(QByteArray& out);
@@ -117,12 +130,17 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
     }
     const int charset = f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : -1;
     r.font = fontIndex(family, charset);
-    r.ansi = charset < 0 || CodePage::FromCharset(charset) == 0 ||
-             CodePage::FromCharset(charset) == CodePage::Ansi;
-    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
-        r.halfPoints = int(std::lround(f.fontPointSize() * 2));
+    const int codePage = CodePage::FromCharset(charset);
+    r.spelling = charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
+                 : codePage == 0                          ? Spelling::Unicode
+                 : codePage == CodePage::Symbol           ? Spelling::Symbol
+                                                          : Spelling::Foreign;
+    if ((f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0) ||
+        (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0))
+        r.halfPoints = int(std::lround(FormatPoints(f, m_defaultFont) * 2));
     else
         r.halfPoints = m_defaultHalfPoints;
+    r.offset = f.intProperty(OffsetProperty);
     r.bold = f.fontWeight() >= QFont::DemiBold;
     r.italic = f.fontItalic();
     r.underline = f.fontUnderline();
@@ -141,10 +159,22 @@ void Writer::startRun(const RunFormat& f)
 {
     if (m_runStarted && f == m_run)
         return;
+    const RunFormat previous = m_run;
+    const bool closing = m_runStarted;
     m_run = f;
     m_runStarted = true;
-    word("\\plain\\f");
+    word("\\plain");
+    // Peers keep a raised or lowered position across \plain: it is closed explicitly.
+    if (closing && previous.vertical && !f.vertical)
+        word("\\nosupersub");
+    if (closing && previous.offset && !f.offset)
+        word("\\up0");
+    word("\\f");
     number(f.font);
+    if (f.eastAsian) {
+        word("\\dbch\\af");
+        number(f.font);
+    }
     word("\\fs");
     number(f.halfPoints);
     if (f.bold)
@@ -159,18 +189,25 @@ void Writer::startRun(const RunFormat& f)
         word("\\super");
     if (f.vertical < 0)
         word("\\sub");
+    if (f.offset) {
+        word(f.offset > 0 ? "\\up" : "\\dn");
+        number(std::abs(f.offset));
+    }
     if (f.fore) {
         word("\\cf");
         number(f.fore);
     }
     if (f.back) {
+        // \highlight for Word and RichEdit, \chcbpat for LibreOffice, which reads only that one.
         word("\\highlight");
+        number(f.back);
+        word("\\chcbpat");
         number(f.back);
     }
     m_body.append(' ');
 }
 
-void Writer::text(const QString& text, bool ansi)
+void Writer::text(const QString& text, Spelling spelling)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* end = p + text.size();
@@ -222,15 +259,22 @@ void Writer::text(const QString& text, bool ansi)
             hexByte(c);
             continue;
         }
-        const int b = ansi ? CodePage::AnsiByte(c) : -1;
-        if (b >= 0) {
+        if (spelling == Spelling::Symbol && c >= 0xF080 && c <= 0xF0FF) {
+            hexByte(c - 0xF000);
+            continue;
+        }
+        const int b = spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
+        if (b >= 0 && spelling == Spelling::Ansi) {
             hexByte(b);
             continue;
         }
         m_unicode = true;
         word("\\u");
         number(int16_t(c));
-        m_body.append('?');
+        if (b >= 0)
+            hexByte(b);
+        else
+            m_body.append('?');
     }
 }
 
@@ -260,9 +304,35 @@ void Writer::block(const QTextBlock& b)
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
-        const RunFormat f = runFormat(frag.charFormat());
-        startRun(f);
-        text(frag.text(), f.ansi);
+        const QTextCharFormat cf = frag.charFormat();
+        QString t = frag.text();
+        RunFormat f = runFormat(cf);
+        // A symbol shown by its Unicode equivalent goes back as the character that was read.
+        if (const int symbol = cf.intProperty(SymbolCharProperty)) {
+            const char16_t shown = SymbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
+            if (shown)
+                t.replace(QChar(shown), QChar(char16_t(symbol)));
+        }
+        // East Asian text goes in runs of its own, decided by the text alone so that a document
+        // read back is written the same; white space stays with the run before it.
+        qsizetype start = 0;
+        bool eastAsian = false;
+        for (qsizetype i = 0; i <= t.size(); ++i) {
+            bool ea = eastAsian;
+            if (i < t.size()) {
+                const char16_t c = t[i].unicode();
+                if (QChar::isLowSurrogate(c) || QChar::isSpace(c))
+                    continue;
+                ea = IsEastAsian(c) || (c >= 0xD840 && c < 0xD8C0); // U+20000..U+3FFFF
+            }
+            if (i == t.size() || (ea != eastAsian && i > start)) {
+                f.eastAsian = eastAsian;
+                startRun(f);
+                text(t.mid(start, i - start), f.spelling);
+                start = i;
+            }
+            eastAsian = ea;
+        }
     }
 }
 
@@ -327,6 +397,24 @@ QByteArray Writer::Run()
 QByteArray Write(const QTextDocument& doc)
 {
     return Writer(doc).Run();
+}
+
+QByteArray WriteSelection(const QTextCursor& selection)
+{
+    const QTextDocument* source = selection.document();
+    return WriteFragment(selection.selection(), source->defaultFont(),
+                         source->findBlock(selection.selectionStart()).blockFormat());
+}
+
+QByteArray WriteFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
+                         const QTextBlockFormat& firstBlock)
+{
+    QTextDocument copy;
+    copy.setDefaultFont(defaultFont);
+    QTextCursor(&copy).insertFragment(fragment);
+    // The fragment's first paragraph took the empty document's format; it has its own.
+    QTextCursor(&copy).setBlockFormat(firstBlock);
+    return Writer(copy).Run();
 }
 
 } // namespace Rtf

@@ -3,6 +3,7 @@
 #include "RtfWriter.h"
 
 #include <QBuffer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -33,7 +34,9 @@ SelectionMimeData::SelectionMimeData(const QTextCursor& selection, Mode mode)
     : m_document(selection.document()),
       m_start(selection.selectionStart()),
       m_end(selection.selectionEnd()),
-      m_font(selection.document() ? selection.document()->defaultFont() : QFont())
+      m_font(selection.document() ? selection.document()->defaultFont() : QFont()),
+      m_firstBlock(selection.document() ? selection.document()->findBlock(m_start).blockFormat()
+                                        : QTextBlockFormat())
 {
     if (!m_document || m_start == m_end) {
         m_changed = true;
@@ -99,11 +102,7 @@ QByteArray SelectionMimeData::produce(const QString& mimeType) const
         writer.write(fragment());
         return buffer.data();
     }
-    // RTF is written from a document of its own that holds the selection.
-    QTextDocument selection;
-    selection.setDefaultFont(m_font);
-    QTextCursor(&selection).insertFragment(fragment());
-    return Rtf::Write(selection);
+    return Rtf::WriteFragment(fragment(), m_font, m_firstBlock);
 }
 
 QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type) const

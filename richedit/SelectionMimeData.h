@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTextDocumentFragment>
+#include <QTextFormat>
 
 #include <optional>
 
@@ -45,6 +46,7 @@ private:
     int m_start = 0;
     int m_end = 0;
     QFont m_font;
+    QTextBlockFormat m_firstBlock;
     QMetaObject::Connection m_watch;
     bool m_changed = false;
     mutable std::optional<QTextDocumentFragment> m_fragment;

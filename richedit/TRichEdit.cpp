@@ -36,6 +36,10 @@ void installFontSubstitutions()
             QFont::insertSubstitutions(QString::fromLatin1(face), sans);
         QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                    {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+        // Symbol and Wingdings text is held as its Unicode equivalents, which these faces draw.
+        for (const char* face : {"Symbol", "Wingdings"})
+            QFont::insertSubstitutions(QString::fromLatin1(face),
+                                       {QStringLiteral("DejaVu Sans"), QStringLiteral("OpenSymbol")});
         QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                    {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
         return true;

@@ -53,6 +53,9 @@ xdotool key Return
 wait_for "the saved file" test -s "$work/brief.txt"
 text=$("$rtfdump" "$work/brief.txt")
 [ "$text" = "Grüße aus Köln" ] || { echo "FAIL: saved text is '$text'"; exit 1; }
+# Saved in the size shown on screen: the note's 8 points.
+runs=$("$rtfdump" --runs "$work/brief.txt")
+grep -q '\[font=MS Sans Serif size=8\] "Grüße aus Köln"' <<<"$runs" || { echo "FAIL: saved runs are '$runs'"; exit 1; }
 
 # Open it again through the frame's own menu.
 sleep 0.5

@@ -83,10 +83,14 @@ private slots:
     void damagedRtfIsReadAsPlainText()
     {
         const QString file = path(QStringLiteral("kaputt.rtf"));
-        writeFile(file, "{\\rtf1 Hallo}}");
+        writeFile(file, "{\\rt1 Hallo}");
         TRichEdit edit;
         ReadNoteFile(file, edit);
-        QCOMPARE(edit.toPlainText(), QStringLiteral("{\\rtf1 Hallo}}"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("{\\rt1 Hallo}"));
+        // A stray brace after the document (as Outlook writes) is no damage: the document ends first.
+        writeFile(file, "{\\rtf1 Hallo}}\r\n");
+        ReadNoteFile(file, edit);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("Hallo"));
     }
 
     void savedFileReadsBack()

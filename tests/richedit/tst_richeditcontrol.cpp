@@ -1,5 +1,6 @@
 // The control: plain-text loading, load rejection, settings, positions, character and paragraph
 // attributes, overwrite and Tab keys, the hidden selection, and the clipboard with RTF.
+#include "NoteFont.h"
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "TRichEdit.h"
@@ -16,9 +17,15 @@ namespace {
 
 QFont noteFont()
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(8);
-    return f;
+    return NoteFont();
+}
+
+QStringList blockFormats(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        out << b.text() + u": "_qs + describeBlock(b.blockFormat());
+    return out;
 }
 
 const QByteArray sample =
@@ -53,6 +60,9 @@ private slots:
     void pasteTakesRtfFirst();
     void pasteFallsBackToHtmlThenText();
     void copyOffersRtfHtmlAndText();
+    void copyAndPasteKeepParagraphFormats_data();
+    void copyAndPasteKeepParagraphFormats();
+    void copyAndPasteKeepTheSize();
 };
 
 void TestRichEditControl::plainText_data()
@@ -67,7 +77,16 @@ void TestRichEditControl::plainText_data()
     QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF"
                                                 "e \x80")
                                   << u"Grüße €"_qs;
-    QTest::newRow("invalid UTF-8 as Windows-1252") << QByteArray("\xC3\xA4 \xE4") << u"Ã¤ ä"_qs;
+    QTest::newRow("UTF-8 with a stray Windows-1252 byte")
+        << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                      "e \xE4 \xE2\x82\xAC \x80")
+        << u"Grüße ä € €"_qs;
+    QTest::newRow("cut and overlong UTF-8 sequences byte by byte")
+        << QByteArray("\xE2\x82 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80")
+        << u"â‚ À¯ í\u00A0€ ô\u0090€€ 😀"_qs;
+    QTest::newRow("UTF-16 LE with BOM")
+        << QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0\r\0\n\0\xAC\x20=\xD8\0\xDE", 20) << u"Grüß\n€😀"_qs;
+    QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xFE\xFF\0G\0\xFC\0\n\x20\xAC", 10) << u"Gü\n€"_qs;
     QTest::newRow("NUL bytes do not cut the text") << QByteArray("a\0b\r\nc", 6) << QString(u"a\0b\nc"_qs);
     QTest::newRow("RTF source as text") << QByteArray("{\\rtf1 a}}") << u"{\\rtf1 a}}"_qs;
 }
@@ -116,7 +135,7 @@ void TestRichEditControl::rejectedRtfLeavesTheContent()
     QVERIFY(edit.LoadRtf(sample));
     edit.SetModified(false);
     const QByteArray before = edit.SaveRtf();
-    QVERIFY(!edit.LoadRtf("{\\rtf1 a}}"));
+    QVERIFY(!edit.LoadRtf("{\\rt1 a}"));
     QVERIFY(!edit.LoadRtf("not rtf"));
     QCOMPARE(edit.SaveRtf(), before);
     QVERIFY(!edit.Modified());
@@ -125,11 +144,11 @@ void TestRichEditControl::rejectedRtfLeavesTheContent()
 // As a note loads: RTF, else plain text.
 void TestRichEditControl::damagedRtfShowsItsSource()
 {
-    const QByteArray damaged = "{\\rtf1\\ansi \\b fett}}\r\nweiter";
+    const QByteArray damaged = "{\\rt1\\ansi \\b fett}\r\nweiter";
     TRichEdit edit;
     if (!edit.LoadRtf(damaged))
         edit.LoadPlainText(damaged);
-    QCOMPARE(documentText(*edit.document()), u"{\\rtf1\\ansi \\b fett}}\nweiter"_qs);
+    QCOMPARE(documentText(*edit.document()), u"{\\rt1\\ansi \\b fett}\nweiter"_qs);
 }
 
 void TestRichEditControl::settingsKeepTextFormatsAndModifiedFlag_data()
@@ -373,7 +392,7 @@ void TestRichEditControl::pasteFallsBackToHtmlThenText()
 {
     TRichEdit edit;
     auto* data = new QMimeData;
-    data->setData(u"text/rtf"_qs, "{\\rtf1 damaged}}"); // rejected: the HTML is taken
+    data->setData(u"text/rtf"_qs, "{\\rt damaged}"); // rejected: the HTML is taken
     data->setHtml(u"<b>html</b>"_qs);
     data->setText(u"text"_qs);
     QApplication::clipboard()->setMimeData(data);
@@ -417,6 +436,65 @@ void TestRichEditControl::copyOffersRtfHtmlAndText()
     QVERIFY(documentText(*edit.document()).startsWith(u"bold redplain"_qs));
     QCOMPARE(describeFormat(formatAt(*edit.document(), 5), edit.document()->defaultFont()),
              u"font=Arial size=10 charset=0 color=#ff0000"_qs);
+}
+
+void TestRichEditControl::copyAndPasteKeepParagraphFormats_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("target"); // plain text; the paste goes to its start
+    QTest::addColumn<QStringList>("expected");
+    // Source: "Titel" centred, "Zwei" centred and indented, "drei" left.
+    const QString centred = u"center li=0 ri=0 fi=0"_qs;
+    QTest::newRow("a centred heading into an empty note")
+        << 0 << 5 << QByteArray() << QStringList{u"Titel: "_qs + centred};
+    QTest::newRow("two centred paragraphs into an empty note")
+        << 0 << 10 << QByteArray()
+        << QStringList{u"Titel: "_qs + centred, u"Zwei: center li=720 ri=0 fi=0"_qs};
+    QTest::newRow("two paragraphs into the start of a paragraph")
+        << 2 << 8 << QByteArray("alt")
+        << QStringList{u"tel: "_qs + centred, u"Zwalt: center li=720 ri=0 fi=0"_qs};
+}
+
+// A copy within the program goes through the clipboard's RTF.
+void TestRichEditControl::copyAndPasteKeepParagraphFormats()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, target);
+    QFETCH(QStringList, expected);
+    TRichEdit source;
+    source.SetBaseFont(noteFont());
+    QVERIFY(source.LoadRtf("{\\rtf1\\qc Titel\\par\\li720 Zwei\\par\\pard drei}"));
+    source.SetSelection(from, to);
+    source.CopyToClipboard();
+    QTextDocument copied;
+    QVERIFY(Rtf::Read(QApplication::clipboard()->mimeData()->data(u"text/rtf"_qs), copied));
+    QCOMPARE(describeBlock(copied.begin().blockFormat()), describeBlock(source.document()->findBlock(from).blockFormat()));
+
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    edit.LoadPlainText(target);
+    edit.SetSelection(0, 0);
+    edit.PasteFromClipboard();
+    QCOMPARE(blockFormats(*edit.document()), expected);
+}
+
+// Text typed in the note's font keeps the size it is shown in through a copy and a paste.
+void TestRichEditControl::copyAndPasteKeepTheSize()
+{
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    QTest::keyClicks(&edit, u"klein"_qs);
+    edit.SelectAllText();
+    edit.CopyToClipboard();
+    QVERIFY(QApplication::clipboard()->mimeData()->data(u"text/rtf"_qs).contains("\\fs16 klein"));
+    edit.SetSelection(5, 5);
+    edit.PasteFromClipboard();
+    QCOMPARE(documentText(*edit.document()), u"kleinklein"_qs);
+    for (int i : {0, 7})
+        QCOMPARE(describeFormat(formatAt(*edit.document(), i), edit.BaseFont()), u"font=MS Sans Serif size=8"_qs);
+    QCOMPARE(formatAt(*edit.document(), 7).font().pixelSize(), formatAt(*edit.document(), 0).font().pixelSize());
 }
 
 QTEST_MAIN(TestRichEditControl)

@@ -109,9 +109,8 @@ private slots:
 
 void TestRtfCorpus::everyFileLoads()
 {
-    // Rejected by the reader's rule and shown as plain text: each file ends with one closing brace
-    // more than it opened. The reference tool ignores the stray brace.
-    const QStringList rejected{u"striprtf/rtf/ansicpg1250.rtf"_qs, u"striprtf/rtf/sample_3.rtf"_qs};
+    // Every file is read as RTF, also those that end with one closing brace more than they opened
+    // (striprtf/rtf/ansicpg1250.rtf, striprtf/rtf/sample_3.rtf): the document ends with its group.
     int files = 0;
     QDirIterator it(corpus, {u"*.rtf"_qs}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -119,7 +118,7 @@ void TestRtfCorpus::everyFileLoads()
         const QString name = QDir(corpus).relativeFilePath(path);
         TRichEdit edit;
         const bool rtf = load(edit, readFile(path));
-        QVERIFY2(rtf != rejected.contains(name), qPrintable(name));
+        QVERIFY2(rtf, qPrintable(name));
         QVERIFY2(edit.GetTextLen() > 0 || name.contains(u"simplepng"_qs), qPrintable(name));
         ++files;
     }
@@ -161,14 +160,14 @@ void TestRtfCorpus::textMatchesReference_data()
             if (file.endsWith(u"test10001Encoding.rtf"_qs))
                 reference = u"お読みください"_qs;
         }
-        if (file == u"striprtf/rtf/ansicpg1250.rtf"_qs || file == u"striprtf/rtf/sample_3.rtf"_qs)
-            continue; // shown as plain text, see everyFileLoads
         if (file.endsWith(u"testGitHubIssue6.rtf"_qs))
             reference.remove(
                 QRegularExpression(u"^\\s*\\."_qs)); // the page header's text; headers are skipped
-        if (file == u"rtfjs/sample/source.rtf"_qs)
+        if (file == u"rtfjs/sample/source.rtf"_qs) {
             reference.replace(u"a bit of hidden"_qs,
                               u"a bit of "_qs); // rtf.js shows \v hidden text; it is hidden
+            reference.replace(u'·', u'•'); // the list's Symbol bullet \'b7, which Symbol draws as •
+        }
         if (file.startsWith(u"rtfjs/wmf"_qs))
             mode = u"subsequence"_qs; // rtf.js adds the text of drawing objects (text boxes), which we skip
         if (file == u"striprtf/rtf/encoding.rtf"_qs)

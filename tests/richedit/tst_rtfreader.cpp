@@ -35,6 +35,8 @@ private slots:
     void codePages();
     void formats_data();
     void formats();
+    void associatedFormats_data();
+    void associatedFormats();
     void paragraphs_data();
     void paragraphs();
     void rejection_data();
@@ -94,6 +96,22 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 \\trowd\\cellx100\\cellx200\\pard\\intbl A\\cell B\\cell\\row after}")
         << u"A\tB\t\nafter"_qs;
     QTest::newRow("hidden text dropped") << QByteArray("{\\rtf1 a{\\v b}c\\v d\\v0 e}") << u"ace"_qs;
+    QTest::newRow("a hidden paragraph mark still ends its paragraph")
+        << QByteArray("{\\rtf1 a{\\v\\par}b\\v c\\par\\v0 d}") << u"a\nb\nd"_qs;
+    QTest::newRow("a star inside a group is no destination")
+        << QByteArray("{\\rtf1 {\\loch\\f0 a\\*\\cs7\\cf0 b}c{\\*\\cs8 x}d}") << u"abcd"_qs;
+    QTest::newRow("a star before text inside a group") << QByteArray("{\\rtf1 {a\\*b}c}") << u"abc"_qs;
+    QTest::newRow("nested-table fallback not shown twice")
+        << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\tc"_qs;
+    QTest::newRow("list text with a Symbol bullet")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}Item"
+                      "\\par{\\pntext\\f3\\'b7\\tab}Zwei}")
+        << u"•\tItem\n•\tZwei"_qs;
+    QTest::newRow("Symbol and Wingdings as LibreOffice writes them")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}{\\f3 Arial;}}"
+                      "\\f1\\u61623\\'b7\\u-3867?\\f2\\u61607\\'a7\\u61692\\'fc\\f3\\u61623?}")
+        << u"•∑▪✔\uF0B7"_qs;
+    QTest::newRow("stray brace after the document") << QByteArray("{\\rtf1 a}}\r\n") << u"a"_qs;
     QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b") << u"a"_qs;
     QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 a}") << u"a"_qs;
     QTest::newRow("truncated input keeps its text") << QByteArray("{\\rtf1 {\\b a") << u"a"_qs;
@@ -136,8 +154,8 @@ void TestRtfReader::codePages_data()
     QTest::newRow("950 Chinese") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f6 \\'a4\\'a4\\'b0\\'ea}")
                                  << u"中國"_qs;
     QTest::newRow("874 Thai") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f8 \\'a1}") << u"ก"_qs;
-    QTest::newRow("symbol keeps byte values")
-        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7a}") << u"·a"_qs;
+    QTest::newRow("symbol bytes show their Unicode equivalent, ASCII keeps its value")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7\\'e5a}") << u"•∑a"_qs;
     QTest::newRow("cpg65001 UTF-8 font")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f10 \\'e4\\'b8\\'ad}") << u"中"_qs;
     QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
@@ -181,6 +199,48 @@ void TestRtfReader::formats_data()
     QTest::newRow("super, sub, nosupersub") << QByteArray("\\super a\\sub X") << arial + " sub";
     QTest::newRow("nosupersub") << QByteArray("\\super\\nosupersub X") << arial;
     QTest::newRow("super") << QByteArray("\\super X") << arial + " super";
+    QTest::newRow("chcbpat as background") << QByteArray("\\chcbpat2 X") << arial + " back=#00ff00";
+    QTest::newRow("up with its default") << QByteArray("\\up X") << arial + " offset=6";
+    QTest::newRow("up") << QByteArray("\\up8 X") << arial + " offset=8";
+    QTest::newRow("dn") << QByteArray("\\dn3 X") << arial + " offset=-3";
+    QTest::newRow("up0 ends the offset") << QByteArray("\\up8\\up0 X") << arial;
+    QTest::newRow("plain ends the offset") << QByteArray("\\dn8\\plain X") << arial;
+    QTest::newRow("associated formats leave western text alone")
+        << QByteArray("\\rtlch\\af1\\afs40\\ab\\ai \\ltrch\\dbch\\afs36\\ab X") << arial;
+}
+
+// Formats that \rtlch and \dbch give to right-to-left and double-byte text alone; the character
+// after the run's first one is described.
+void TestRtfReader::associatedFormats_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("LibreOffice: a bold 18 pt Japanese title")
+        << QByteArray("{\\dbch\\afs36\\langfe1041\\ab\\dbch \\u26085\\'3f\\u26412\\'3f}")
+        << u"font=Arial size=18 charset=0 bold"_qs;
+    QTest::newRow("LibreOffice: a Hebrew heading")
+        << QByteArray("\\rtlch\\af1\\afs48\\ab \\ltrch\\loch\\f0\\fs48\\b\\dbch\\af0 \\u1506\\'3f\\u1489\\'3f")
+        << u"font=Greek Font size=24 charset=161 bold"_qs;
+    QTest::newRow("Word: East Asian font, size from fs")
+        << QByteArray("\\rtlch\\fcs1 \\af0\\afs20 \\ltrch\\fcs0 \\b\\fs36\\loch\\af0\\hich\\af0\\dbch\\af1 "
+                      "\\u26085?\\u26412?")
+        << u"font=Greek Font size=18 charset=161 bold"_qs;
+    QTest::newRow("ai and ab0")
+        << QByteArray("\\b\\rtlch\\ab0\\ai \\u1506?\\u1489?") << u"font=Arial size=12 charset=0 italic"_qs;
+    QTest::newRow("plain ends them") << QByteArray("\\dbch\\afs36\\ab\\plain \\u26085?\\u26412?")
+                                     << u"font=Arial size=12 charset=0"_qs;
+}
+
+void TestRtfReader::associatedFormats()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek Font;}}" +
+                           body + "}";
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QCOMPARE(documentText(*doc).size(), 2);
+    QCOMPARE(describeFormat(formatAt(*doc, 1), doc->defaultFont()), expected);
 }
 
 void TestRtfReader::formats()
@@ -237,9 +297,10 @@ void TestRtfReader::rejection_data()
     QTest::newRow("plain text") << QByteArray("Hallo {\\rtf1 a}") << false;
     QTest::newRow("cut header") << QByteArray("{\\rt") << false;
     QTest::newRow("upper case") << QByteArray("{\\RTF1 a}") << false;
-    QTest::newRow("one close too many") << QByteArray("{\\rtf1 a}}") << false;
-    QTest::newRow("close too many after the document") << QByteArray("{\\rtf1 a} x }") << false;
-    QTest::newRow("close before open") << QByteArray("{\\rtf1 a}}{") << false;
+    // The document ends where its outermost group closes; what follows does not count.
+    QTest::newRow("one close too many") << QByteArray("{\\rtf1 a}}") << true;
+    QTest::newRow("close too many after the document") << QByteArray("{\\rtf1 a} x }") << true;
+    QTest::newRow("close before open") << QByteArray("{\\rtf1 a}}{") << true;
 }
 
 void TestRtfReader::rejection()

@@ -38,8 +38,12 @@ QTextCharFormat randomFormat(QRandomGenerator& rng)
         if (face.charset >= 0)
             f.setProperty(CharsetProperty, face.charset);
     }
-    if (rng.bounded(5))
+    if (rng.bounded(8) == 0)
+        f.setProperty(QTextFormat::FontPixelSize, rng.bounded(4, 100)); // written as whole points
+    else if (rng.bounded(5))
         f.setFontPointSize(rng.bounded(2, 200) / 2.0);
+    if (rng.bounded(6) == 0)
+        f.setProperty(OffsetProperty, rng.bounded(-40, 41));
     if (rng.bounded(2))
         f.setFontWeight(QFont::Bold);
     f.setFontItalic(rng.bounded(2));
@@ -94,12 +98,16 @@ QStringList contents(const QTextDocument& doc)
 {
     QStringList out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        out << QStringLiteral("paragraph %1: %2").arg(describeBlock(b.blockFormat()), b.text());
+        out << QStringLiteral("paragraph %1").arg(describeBlock(b.blockFormat())); // its text: below
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QString format = describeFormat(frag.charFormat(), doc.defaultFont());
+            // A symbol shown by its Unicode equivalent counts as the character that is saved.
+            const int symbol = frag.charFormat().intProperty(SymbolCharProperty);
             for (int i = 0; i < frag.length(); ++i)
-                out << QStringLiteral("  %1 %2").arg(frag.text().at(i).unicode(), 4, 16).arg(format);
+                out << QStringLiteral("  %1 %2")
+                           .arg(symbol ? symbol : frag.text().at(i).unicode(), 4, 16)
+                           .arg(format);
         }
     }
     return out;
@@ -113,6 +121,8 @@ class TestRtfRoundTrip : public QObject
 private slots:
     void randomDocumentsReadBackUnchanged();
     void writerDeclaresUnicodeSkipOnlyWhenUsed();
+    void writerSpellsWhatPeersRead_data();
+    void writerSpellsWhatPeersRead();
 };
 
 void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
@@ -125,9 +135,10 @@ void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
         fillRandom(original, rng);
         const QByteArray rtf = Rtf::Write(original);
         QTextDocument read;
-        read.setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 17)); // must not matter
+        // The face must not matter; text of the default size takes the default font.
+        read.setDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 8));
         QVERIFY2(Rtf::Read(rtf, read), qPrintable(QStringLiteral("seed %1").arg(seed)));
-        // The reader names every font and size, so compare against the writer's defaults.
+        // The reader names every font, so compare against the writer's defaults.
         read.setDefaultFont(base);
         const QStringList expected = contents(original);
         const QStringList actual = contents(read);
@@ -153,6 +164,64 @@ void TestRtfRoundTrip::writerDeclaresUnicodeSkipOnlyWhenUsed()
     const QByteArray unicode = Rtf::Write(doc);
     QVERIFY(unicode.contains("\\uc1"));
     QVERIFY(unicode.contains("\\u937?"));
+}
+
+void TestRtfRoundTrip::writerSpellsWhatPeersRead_data()
+{
+    // The document is RTF read by us, HTML read by Qt, or else typed text without a format of its
+    // own, in a document whose default font is set in pixels as a note's is.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("contains");
+    QTest::addColumn<QStringList>("lacks");
+    const QByteArray fonts = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset1 Arial;}{\\f2\\fcharset2 Symbol;}"
+                             "{\\f3\\fcharset2 Wingdings;}}";
+    QTest::newRow("typed text in the size shown: 11 px are 8 pt")
+        << QByteArray("Hallo") << QStringList{"\\fs16 Hallo"} << QStringList{"\\fs24"};
+    QTest::newRow("a pixel size of a run") << QByteArray("<span style='font-size:16px'>x</span>")
+                                           << QStringList{"\\fs24 x"} << QStringList{};
+    QTest::newRow("read text of the default size stays in the default font")
+        << QByteArray(fonts + "\\f0\\fs16 a\\fs17 b}") << QStringList{"\\fs16 a", "\\fs17 b"} << QStringList{};
+    QTest::newRow("default character set as Unicode with a Windows-1252 fallback")
+        << QByteArray(fonts + "\\f1 Gr\\u252\\'fc\\u223\\'df\\u8364?\\u937?}")
+        << QStringList{"Gr\\u252\\'fc\\u223\\'df\\u8364\\'80\\u937?"} << QStringList{};
+    QTest::newRow("super and sub closed where the next run starts")
+        << QByteArray(fonts + "a\\super b\\nosupersub c\\sub d\\nosupersub e}")
+        << QStringList{"\\plain\\nosupersub\\f1\\fs24 c", "\\plain\\nosupersub\\f1\\fs24 e"}
+        << QStringList{};
+    QTest::newRow("offsets written and closed")
+        << QByteArray(fonts + "a\\up6 b\\dn4 c\\up0 d}")
+        << QStringList{"\\up6 b", "\\dn4 c", "\\plain\\up0\\f1\\fs24 d"} << QStringList{};
+    QTest::newRow("symbols written back as they were read")
+        << QByteArray(fonts + "\\f2\\u61623\\'b7\\'b7\\u-3867?x\\f3\\'a7\\u61692?}")
+        << QStringList{"\\'b7\\'b7\\'e5x", "\\'a7\\'fc", "\\fcharset2 Symbol;", "\\fcharset2 Wingdings;"}
+        << QStringList{"\\u8226", "\\u8721"};
+}
+
+void TestRtfRoundTrip::writerSpellsWhatPeersRead()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, contains);
+    QFETCH(QStringList, lacks);
+    QFont noteFont(QStringLiteral("MS Sans Serif"));
+    noteFont.setPixelSize(11);
+    QTextDocument doc;
+    doc.setDefaultFont(noteFont);
+    if (input.startsWith("{\\rtf"))
+        QVERIFY(Rtf::Read(input, doc));
+    else if (input.startsWith('<'))
+        QTextCursor(&doc).insertHtml(QString::fromUtf8(input));
+    else
+        QTextCursor(&doc).insertText(QString::fromUtf8(input));
+    const QByteArray rtf = Rtf::Write(doc);
+    for (const QString& piece : contains)
+        QVERIFY2(rtf.contains(piece.toLatin1()), qPrintable(piece + u"\n"_qs + QString::fromLatin1(rtf)));
+    for (const QString& piece : lacks)
+        QVERIFY2(!rtf.contains(piece.toLatin1()), qPrintable(piece + u"\n"_qs + QString::fromLatin1(rtf)));
+    // And it reads back to the same document.
+    QTextDocument again;
+    again.setDefaultFont(noteFont);
+    QVERIFY(Rtf::Read(rtf, again));
+    QCOMPARE(Rtf::Write(again), rtf);
 }
 
 QTEST_MAIN(TestRtfRoundTrip)

@@ -1,6 +1,7 @@
 // rtfdump FILE | --runs FILE | --resave IN OUT
 // Loads a file as a note does and prints its text, its runs, or saves it again as a note does.
 #include "NoteFile.h"
+#include "NoteFont.h"
 #include "RichEditFormat.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
@@ -41,10 +42,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     TRichEdit edit;
-    // The note window's font, as the note sets it.
-    QFont noteFont(QStringLiteral("MS Sans Serif"));
-    noteFont.setPointSize(8);
-    edit.SetBaseFont(noteFont);
+    edit.SetBaseFont(NoteFont());
     try {
         if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) {
             ReadNoteFile(args[0], edit);

@@ -1,0 +1,102 @@
+// A note's own save path with the note's real font: text typed into a note window and formatted
+// through its font dialog is saved, opened in a second note, and must come back run by run.
+#include "ModalDriver.h"
+#include "RichEditTestSupport.h"
+#include "Startup.h"
+#include "TRichEdit.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ModalDriver;
+
+namespace {
+
+void type(QWidget* widget, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, widget, Qt::Key_unknown, c, Qt::NoModifier);
+}
+
+// Per run: alignment of its paragraph, its attributes against the note's base font, its text, and
+// the pixel size it is drawn in.
+QStringList runs(TRichEdit* edit)
+{
+    QStringList out;
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+        out << u"paragraph "_qs + describeBlock(b.blockFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            QFont drawn = edit->document()->defaultFont();
+            drawn = frag.charFormat().font().resolve(drawn);
+            out << QStringLiteral("  [%1] %2 px=%3")
+                       .arg(describeFormat(frag.charFormat(), edit->BaseFont()), frag.text())
+                       .arg(QFontInfo(drawn).pixelSize());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestNoteSave : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void typedFormattedTextComesBackRunByRun();
+};
+
+void TestNoteSave::typedFormattedTextComesBackRunByRun()
+{
+    TForm1 frame;
+    frame.show();
+    TForm2* note = frame.Notes().first();
+    TRichEdit* edit = note->RichEdit1;
+    type(edit, u"Überschrift"_qs);
+    QTest::keyClick(edit, Qt::Key_Return);
+    type(edit, u"Grüße in der Schrift der Notiz, "_qs);
+    // "Schrift" with a face and size of the user's choice for the next words.
+    WhenModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>(QStringLiteral("face"))->setText(QStringLiteral("Arial"));
+        modal->findChild<QLineEdit*>(QStringLiteral("size"))->setText(QStringLiteral("14"));
+        modal->findChild<QComboBox*>(QStringLiteral("style"))->setCurrentIndex(2); // Fett
+        Press(modal, QStringLiteral("OK"));
+    });
+    note->Font1->trigger();
+    type(edit, u"fett in Arial"_qs);
+    edit->SetSelection(0, 5);
+    note->Zentriert1->trigger();
+    const QStringList typed = runs(edit);
+    // What the user sees: the note's text in 8 points, 11 pixels high.
+    QVERIFY2(typed.at(1).startsWith(u"  [font=MS Sans Serif size=8] Überschrift px=11"_qs), qPrintable(typed.at(1)));
+    QVERIFY2(typed.last().startsWith(u"  [font=Arial size=14 charset=0 bold] fett in Arial"_qs), qPrintable(typed.last()));
+
+    const QString path = dir.filePath(u"notiz.rtf"_qs);
+    note->DateiName = path;
+    note->Speichern1Click();
+    QVERIFY(!edit->Modified());
+    const QByteArray saved = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY2(saved.contains("\\fs16 "), saved.constData());
+    QVERIFY2(!saved.contains("\\fs24"), saved.constData());
+
+    frame.Neu1Click();
+    QCOMPARE(frame.Notes().size(), 2);
+    TForm2* second = frame.Notes().first() == note ? frame.Notes().last() : frame.Notes().first();
+    second->DateiLaden(path);
+    QCOMPARE(runs(second->RichEdit1), typed);
+}
+
+QTEST_MAIN(TestNoteSave)
+#include "tst_notesave.moc"
