@@ -5,6 +5,9 @@
 
 #include <chm_lib.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Help files are small; a larger object means a damaged directory.
@@ -18,13 +21,20 @@ QByteArray NormalPath(QByteArray path)
     return path;
 }
 
+// The first entry with a topic, depth first; without recursion, as contents may nest very deep.
 QByteArray FirstTopic(const QList<SitemapEntry>& entries)
 {
-    for (const auto& entry : entries) {
+    std::vector<std::pair<const QList<SitemapEntry>*, qsizetype>> stack{{&entries, 0}};
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const SitemapEntry& entry = list->at(next++);
         if (!entry.Local.isEmpty())
             return entry.Local.toUtf8();
-        if (QByteArray topic = FirstTopic(entry.Children); !topic.isEmpty())
-            return topic;
+        stack.emplace_back(&entry.Children, 0);
     }
     return {};
 }
