@@ -2,6 +2,7 @@
 // talks to it over the socket it hands over; the program reads the .chm files, so that a damaged file
 // can take down only this process.
 #include "HelpServer.h"
+#include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvane-hilfe"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);

@@ -251,6 +251,8 @@ private slots:
         ::kill(pid_t(hung), SIGSTOP);
 
         Request(Good, 1070);
+        // The request has returned without waiting for the program to give up.
+        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
@@ -295,6 +297,23 @@ private slots:
         HHCloseAll();
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
         QVERIFY(trace->ProgramPid() != program);
+    }
+
+    // A runtime without its help program beside it: every request is reported, the caller goes on.
+    void missingProgramIsReported()
+    {
+        const QString alone = dir.filePath(QStringLiteral("allein"));
+        QVERIFY(QDir().mkpath(alone));
+        QVERIFY(QFile::copy(QStringLiteral(HHCTRL_PATH), alone + QStringLiteral("/libhhctrl.so")));
+        QVERIFY(ProbeHtmlHelpFrom(alone + QStringLiteral("/libhhctrl.so")).Installed);
+        for (int request = 0; request < 2; ++request) {
+            Request(Good, 2000);
+            const QList<HelpErrorBox> boxes = WaitForBoxes();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
+        }
+        QVERIFY(ProbeHtmlHelpFrom(QStringLiteral(HHCTRL_PATH)).Installed);
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
     }
 };
 
