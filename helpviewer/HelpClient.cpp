@@ -45,6 +45,7 @@ HelpClient& HelpClient::Instance()
 HelpClient::HelpClient()
 {
     m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &HelpClient::Lost);
     connect(&m_reaper, &QTimer::timeout, this, &HelpClient::Reap);
 }
