@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -69,7 +70,9 @@ void HelpClient::Open(const QByteArray& file, quint32 context)
     }
     if (++m_nextId == 0)
         m_nextId = 1;
-    m_pending.push_back({m_nextId, file, context});
+    const qint64 mib = QFileInfo(QFile::decodeName(file)).size() >> 20;
+    const int timeoutMs = int(std::min<qint64>(AnswerTimeoutMs + mib * AnswerTimeoutPerMiBMs, AnswerTimeoutLimitMs));
+    m_pending.push_back({m_nextId, file, context, timeoutMs});
     Send({HelpChannel::Kind::Open, m_nextId, context, file});
     ArmDeadline(false);
 }
@@ -233,7 +236,7 @@ void HelpClient::ArmDeadline(bool restart)
     if (m_pending.empty())
         m_deadline.stop();
     else if (restart || !m_deadline.isActive())
-        m_deadline.start(AnswerTimeoutMs);
+        m_deadline.start(m_pending.front().timeoutMs);
 }
 
 void HelpClient::Lost()

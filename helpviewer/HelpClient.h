@@ -23,8 +23,10 @@ class HelpClient : public QObject
 {
 public:
     // A request is answered within this time once the program takes requests, else the program counts
-    // as hung.
+    // as hung; a big file gets a second more for each MiB, up to the limit.
     static constexpr int AnswerTimeoutMs = 5000;
+    static constexpr int AnswerTimeoutPerMiBMs = 1000;
+    static constexpr int AnswerTimeoutLimitMs = 60000;
     // Time for the program to start and take requests.
     static constexpr int StartTimeoutMs = 20000;
     // Time for a program told to close to end by itself before it is killed.
@@ -46,6 +48,7 @@ private:
         quint32 id;
         QByteArray file;
         quint32 context;
+        int timeoutMs;
     };
     // A program let go that has not been waited for yet.
     struct Retired

@@ -1,7 +1,7 @@
 // The help runtime's requests: how long HtmlHelpA keeps the caller, against how long the help program
 // takes to show the topic, for a first request (the program starts), a reused program, and a program
 // that hangs. Medians of several runs.
-//   help_bench [runs]
+//   help_bench [runs] [file.chm]   (default: the built TolHilfe.chm)
 
 #include "hh.h"
 #include "hh_funcs.h"
@@ -20,6 +20,7 @@
 namespace {
 
 QString TracePath;
+QByteArray HelpFile = TOLHILFE_CHM;
 
 int Lines(const QString& kind)
 {
@@ -64,7 +65,7 @@ std::pair<double, double> Request(quint32 context, const QString& until = QStrin
     const int before = until == u"box" ? 0 : Lines(until);
     QElapsedTimer clock;
     clock.start();
-    HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, context);
+    HtmlHelpA(nullptr, HelpFile.constData(), HH_HELP_CONTEXT, context);
     const double call = double(clock.nsecsElapsed()) / 1000.0;
     if (!WaitFor(until, before))
         std::fprintf(stderr, "no %s\n", qPrintable(until));
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (argc > 2)
+        HelpFile = argv[2];
     QTemporaryDir dir;
     TracePath = dir.filePath(QStringLiteral("trace.txt"));
     qputenv("TOLVANE_HELP_TRACE", QFile::encodeName(TracePath));
@@ -111,7 +114,8 @@ int main(int argc, char* argv[])
         HHCloseAll();
         QThread::msleep(100);
     }
-    std::printf("help requests, median of %d runs (HtmlHelpA call in µs; until the topic is shown in ms)\n", runs);
+    std::printf("help requests on %s, median of %d runs (HtmlHelpA call in µs; until the topic is shown in ms)\n",
+                HelpFile.constData(), runs);
     std::printf("  first request (program starts): call %8.1f µs  shown after %7.1f ms  call/shown %.5f\n",
                 Median(firstCall), Median(firstShown), Median(firstCall) / 1000.0 / Median(firstShown));
     std::printf("  program reused:                 call %8.1f µs  shown after %7.1f ms  call/shown %.5f\n",
