@@ -106,5 +106,6 @@ void THookHelpSystem::HelpContext(int context)
         file += u'>' + m_windowType;
     // The help window belongs to the help program, which brings it to the front itself; what the
     // runtime returns is no window of this process.
-    HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, std::uintptr_t(std::uint32_t(context)));
+    HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT,
+              std::uintptr_t(std::uint32_t(context)));
 }

@@ -71,7 +71,8 @@ void HelpClient::Open(const QByteArray& file, quint32 context)
     if (++m_nextId == 0)
         m_nextId = 1;
     const qint64 mib = QFileInfo(QFile::decodeName(file)).size() >> 20;
-    const int timeoutMs = int(std::min<qint64>(AnswerTimeoutMs + mib * AnswerTimeoutPerMiBMs, AnswerTimeoutLimitMs));
+    const int timeoutMs =
+        int(std::min<qint64>(AnswerTimeoutMs + mib * AnswerTimeoutPerMiBMs, AnswerTimeoutLimitMs));
     m_pending.push_back({m_nextId, file, context, timeoutMs});
     Send({HelpChannel::Kind::Open, m_nextId, context, file});
     ArmDeadline(false);
@@ -155,7 +156,8 @@ void HelpClient::Send(const HelpChannel::Message& message)
 void HelpClient::Flush()
 {
     while (m_fd >= 0 && !m_out.isEmpty()) {
-        const ssize_t sent = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent =
+            ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             m_out.remove(0, qsizetype(sent));
         } else if (sent < 0 && errno == EINTR) {

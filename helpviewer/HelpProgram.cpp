@@ -43,8 +43,10 @@ int main(int argc, char* argv[])
             parent = -1;
     }
     struct stat channelStat;
-    if (channel < 0 || parent <= 0 || fstat(int(channel), &channelStat) != 0 || !S_ISSOCK(channelStat.st_mode)) {
-        std::fputs("tolvane-hilfe zeigt die Hilfe von Tolvane Notizen und wird von dessen Hilfe gestartet.\n", stderr);
+    if (channel < 0 || parent <= 0 || fstat(int(channel), &channelStat) != 0 ||
+        !S_ISSOCK(channelStat.st_mode)) {
+        std::fputs("tolvane-hilfe zeigt die Hilfe von Tolvane Notizen und wird von dessen Hilfe gestartet.\n",
+                   stderr);
         return 2;
     }
     fcntl(int(channel), F_SETFD, FD_CLOEXEC);

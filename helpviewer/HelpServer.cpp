@@ -102,7 +102,8 @@ void HelpServer::Handle(const HelpChannel::Message& message)
         topic->document()->size();
     m_windows.removeAll(nullptr);
     Trace({QStringLiteral("shown"), fileName, QString::number(message.context),
-           QString::number(m_windows.size()), window->windowTitle(), topic ? topic->documentTitle() : QString()});
+           QString::number(m_windows.size()), window->windowTitle(),
+           topic ? topic->documentTitle() : QString()});
     Answer(HelpChannel::Kind::Shown, message.id);
 }
 
@@ -128,7 +129,8 @@ bool HelpServer::Answer(HelpChannel::Kind kind, quint32 id)
     const QByteArray bytes = HelpChannel::Encode({kind, id, 0, {}});
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t sent = ::send(m_channel, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(m_channel, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0) {

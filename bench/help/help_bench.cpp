@@ -89,7 +89,8 @@ qint64 ProgramPid()
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     if (argc > 2)
@@ -114,13 +115,14 @@ int main(int argc, char* argv[])
         HHCloseAll();
         QThread::msleep(100);
     }
-    std::printf("help requests on %s, median of %d runs (HtmlHelpA call in µs; until the topic is shown in ms)\n",
-                HelpFile.constData(), runs);
+    std::printf(
+        "help requests on %s, median of %d runs (HtmlHelpA call in µs; until the topic is shown in ms)\n",
+        HelpFile.constData(), runs);
     std::printf("  first request (program starts): call %8.1f µs  shown after %7.1f ms  call/shown %.5f\n",
                 Median(firstCall), Median(firstShown), Median(firstCall) / 1000.0 / Median(firstShown));
     std::printf("  program reused:                 call %8.1f µs  shown after %7.1f ms  call/shown %.5f\n",
                 Median(againCall), Median(againShown), Median(againCall) / 1000.0 / Median(againShown));
-    std::printf("  program hangs:                  call %8.1f µs  given up after %7.1f ms\n", Median(hungCall),
-                Median(hungGivenUp));
+    std::printf("  program hangs:                  call %8.1f µs  given up after %7.1f ms\n",
+                Median(hungCall), Median(hungGivenUp));
     return 0;
 }

@@ -26,7 +26,8 @@ public:
     static constexpr const char* Content = "::DataSpace/Storage/MSCompressed/Content";
     static constexpr const char* ControlData = "::DataSpace/Storage/MSCompressed/ControlData";
     static constexpr const char* ResetTable =
-        "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
+        "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/"
+        "ResetTable";
 
     explicit ChmImage(const QByteArray& bytes) : m_bytes(bytes) { m_valid = Parse(); }
 
@@ -65,7 +66,8 @@ public:
             return -1;
         const quint64 block = std::min<quint64>(entry.Offset / blockLength, blocks - 1);
         const quint64 begin = Le64(t + entryOffset + qsizetype(block) * 8);
-        const quint64 end = block + 1 < blocks ? Le64(t + entryOffset + qsizetype(block + 1) * 8) : compressedLength;
+        const quint64 end =
+            block + 1 < blocks ? Le64(t + entryOffset + qsizetype(block + 1) * 8) : compressedLength;
         const quint64 inside = (entry.Offset % blockLength) * (end - begin) / blockLength;
         return Start(*content) + qsizetype(begin + inside);
     }
@@ -164,7 +166,8 @@ private:
                 return false;
             entry.Name = m_bytes.mid(pos, qsizetype(nameLength));
             pos += qsizetype(nameLength);
-            if (!DecInt(pos, end, entry.Section) || !DecInt(pos, end, entry.Offset) || !DecInt(pos, end, entry.Length))
+            if (!DecInt(pos, end, entry.Section) || !DecInt(pos, end, entry.Offset) ||
+                !DecInt(pos, end, entry.Length))
                 return false;
             entries.append(entry);
         }

@@ -106,7 +106,8 @@ struct HelpErrorBox
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || box->objectName() != u"HtmlHelpError" || !box->isVisible())
                 continue;
-            boxes.append({box->text(), box->windowTitle(), box->icon(), box->isModal(), box->buttons().size()});
+            boxes.append(
+                {box->text(), box->windowTitle(), box->icon(), box->isModal(), box->buttons().size()});
             box->button(QMessageBox::Ok)->click();
         }
         return boxes;

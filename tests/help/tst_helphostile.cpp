@@ -44,9 +44,8 @@ QByteArray Topic(const QByteArray& body)
 
 QByteArray DeepContents(int depth)
 {
-    const QByteArray item =
-        "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Ebene\">"
-        "<param name=\"Local\" value=\"index.htm\"></OBJECT>\n";
+    const QByteArray item = "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Ebene\">"
+                            "<param name=\"Local\" value=\"index.htm\"></OBJECT>\n";
     return "<HTML><BODY>" + Nested("<UL>" + item, "</UL>", depth, QByteArray()) + "</BODY></HTML>";
 }
 
@@ -63,9 +62,10 @@ QList<Case> MakeCases(const QByteArray& built)
 
     // Cut short: inside the header, the directory, the uncompressed files, the compressed stream.
     const auto content = *good.Find(ChmImage::Content);
-    for (const qsizetype size : {qsizetype(0x20), qsizetype(0x59), good.DirectoryOffset() + 0x40,
-                                 good.DirectoryOffset() + 300, good.DataOffset() + 8, good.Start(content) + 10,
-                                 good.Start(content) + qsizetype(content.Length / 2), built.size() - 1})
+    for (const qsizetype size :
+         {qsizetype(0x20), qsizetype(0x59), good.DirectoryOffset() + 0x40, good.DirectoryOffset() + 300,
+          good.DataOffset() + 8, good.Start(content) + 10,
+          good.Start(content) + qsizetype(content.Length / 2), built.size() - 1})
         add(QStringLiteral("cut to %1 bytes").arg(size), [size](ChmImage& image) { image.Truncate(size); });
 
     // Header and directory header fields.
@@ -83,7 +83,8 @@ QList<Case> MakeCases(const QByteArray& built)
     };
     for (const auto& [name, pos] : fields) {
         for (const quint32 value : {0u, 0xFFFFFFFFu, 0x7FFFu})
-            add(QStringLiteral("%1 %2").arg(name).arg(value), [pos, value](ChmImage& image) { image.Put32(pos, value); });
+            add(QStringLiteral("%1 %2").arg(name).arg(value),
+                [pos, value](ChmImage& image) { image.Put32(pos, value); });
     }
 
     // LZX control data and reset table: every 32-bit field.
@@ -92,7 +93,10 @@ QList<Case> MakeCases(const QByteArray& built)
         for (quint64 field = 0; field + 4 <= entry.Length; field += 4) {
             for (const quint32 value : {0u, 0xFFFFFFFFu, 0x10000u}) {
                 const qsizetype pos = good.Start(entry) + qsizetype(field);
-                add(QStringLiteral("%1 field %2 set to %3").arg(QString::fromLatin1(name).section(u'/', -1)).arg(field).arg(value),
+                add(QStringLiteral("%1 field %2 set to %3")
+                        .arg(QString::fromLatin1(name).section(u'/', -1))
+                        .arg(field)
+                        .arg(value),
                     [pos, value](ChmImage& image) { image.Put32(pos, value); });
             }
         }
@@ -206,9 +210,11 @@ private slots:
         QFile built(Good);
         QVERIFY(built.open(QIODevice::ReadOnly));
         const QByteArray bytes = built.readAll();
-        QVERIFY(ChmImage(bytes).IsValid());
+        const ChmImage image(bytes);
+        QVERIFY(image.IsValid());
+        for (const char* name : {ChmImage::Content, ChmImage::ControlData, ChmImage::ResetTable})
+            QVERIFY2(image.Find(name), name);
         cases = MakeCases(bytes);
-        QVERIFY(cases.size() > 100);
 
         // The caller's own window, as the editor has its notes.
         editor = new QTextEdit;

@@ -93,7 +93,8 @@ private slots:
         QVERIFY(runtime.Installed);
         QCOMPARE(runtime.MajorVersion, quint16(5));
         QVERIFY(QFileInfo::exists(QStringLiteral(HHCTRL_PATH)));
-        QVERIFY(QFileInfo(QFileInfo(QStringLiteral(HHCTRL_PATH)).absolutePath() + QStringLiteral("/tolvane-hilfe"))
+        QVERIFY(QFileInfo(QFileInfo(QStringLiteral(HHCTRL_PATH)).absolutePath() +
+                          QStringLiteral("/tolvane-hilfe"))
                     .isExecutable());
     }
     void cleanup()

@@ -200,9 +200,11 @@ private slots:
         QTest::addColumn<QString>("libraryPath");
         QTest::addColumn<QString>("found");
         QTest::newRow("beside the program") << true << QStringLiteral(":") << QStringLiteral("1 1 4.100");
-        QTest::newRow("empty element in LD_LIBRARY_PATH") << false << QStringLiteral(":") << QStringLiteral("0 0 0.0");
+        QTest::newRow("empty element in LD_LIBRARY_PATH")
+            << false << QStringLiteral(":") << QStringLiteral("0 0 0.0");
         QTest::newRow("empty LD_LIBRARY_PATH") << false << QString() << QStringLiteral("0 0 0.0");
-        QTest::newRow("empty element at the end") << false << QStringLiteral("/nirgends:") << QStringLiteral("0 0 0.0");
+        QTest::newRow("empty element at the end")
+            << false << QStringLiteral("/nirgends:") << QStringLiteral("0 0 0.0");
         QTest::newRow("current folder named") << false << QStringLiteral(".") << QStringLiteral("0 0 0.0");
         QTest::newRow("a folder with a runtime named")
             << false << FakeRuntime::Path("5.0").section(u'/', 0, -2) << QStringLiteral("0 0 0.0");
