@@ -80,8 +80,7 @@ void HelpServer::Process()
 void HelpServer::Handle(const HelpChannel::Message& message)
 {
     const QString fileName = QFile::decodeName(message.file);
-    bool failed = false;
-    HelpWindow* window = WindowFor(fileName, failed);
+    HelpWindow* window = WindowFor(fileName);
     if (!window) {
         Trace({QStringLiteral("failed"), fileName, QString::number(message.context)});
         Answer(HelpChannel::Kind::Failed, message.id);
@@ -107,7 +106,7 @@ void HelpServer::Handle(const HelpChannel::Message& message)
     Answer(HelpChannel::Kind::Shown, message.id);
 }
 
-HelpWindow* HelpServer::WindowFor(const QString& fileName, bool& failed)
+HelpWindow* HelpServer::WindowFor(const QString& fileName)
 {
     m_windows.removeAll(nullptr);
     for (const auto& window : std::as_const(m_windows)) {
@@ -115,10 +114,8 @@ HelpWindow* HelpServer::WindowFor(const QString& fileName, bool& failed)
             return window;
     }
     auto help = ChmHelpFile::Open(fileName);
-    if (!help) {
-        failed = true;
+    if (!help)
         return nullptr;
-    }
     auto* window = new HelpWindow(std::move(help), fileName);
     m_windows.append(window);
     return window;

@@ -30,7 +30,8 @@ private:
     void Readable();
     void Process();
     void Handle(const HelpChannel::Message& message);
-    HelpWindow* WindowFor(const QString& fileName, bool& failed);
+    // The window of a file, opened when there is none; null when the file cannot be opened.
+    HelpWindow* WindowFor(const QString& fileName);
     bool Answer(HelpChannel::Kind kind, quint32 id);
     void End();
     void Trace(const QStringList& fields);
