@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -19,8 +20,11 @@ extern const char* const HHCtrlName;
 extern THtmlHelpA HtmlHelpA;
 extern THtmlHelpFileVersion HtmlHelpFileVersion;
 
-// Loads the runtime from the program's folder, else by name from the system library path (never from
-// the current folder). Answers whether its entry HtmlHelpA was taken.
+// Loads the runtime from the program's folder, else from the first of the system's library folders
+// that holds it, always by full path: neither LD_LIBRARY_PATH nor the current folder is a source.
+// Answers whether its entry HtmlHelpA was taken.
 bool LoadHtmlHelp();
+// The system's library folders, as the dynamic linker's configuration and defaults name them.
+QStringList SystemLibraryFolders();
 // Loads the runtime from one file; a runtime loaded before is let go.
 bool LoadHtmlHelpFrom(const QString& fileName);

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QThread>
-#include <QWidget>
 
 namespace {
 
@@ -105,10 +104,8 @@ void THookHelpSystem::HelpContext(int context)
     QString file = m_helpFile;
     if (!m_windowType.isEmpty())
         file += u'>' + m_windowType;
-    void* window = HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT,
-                             std::uintptr_t(std::uint32_t(context)));
-    if (auto* helpWindow = static_cast<QWidget*>(window)) {
-        helpWindow->raise();
-        helpWindow->activateWindow();
-    }
+    // The help window belongs to the help program, which brings it to the front itself; what the
+    // runtime returns is no window of this process.
+    HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT,
+              std::uintptr_t(std::uint32_t(context)));
 }

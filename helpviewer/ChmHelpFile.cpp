@@ -5,6 +5,9 @@
 
 #include <chm_lib.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Help files are small; a larger object means a damaged directory.

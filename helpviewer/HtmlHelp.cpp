@@ -1,12 +1,10 @@
-// The exported entries of the help runtime.
-#include "ChmHelpFile.h"
-#include "HelpWindow.h"
+// The exported entries of the help runtime. Help files are read and shown by the help program; these
+// entries only hand requests to it and never wait for it.
+#include "HelpClient.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QList>
-#include <QMessageBox>
-#include <QPointer>
 
 #include <cstdint>
 
@@ -21,76 +19,31 @@ constexpr unsigned HH_CLOSE_ALL = 0x0012;
 constexpr std::uint32_t VersionMs = 5u << 16 | 2u;
 constexpr std::uint32_t VersionLs = 0;
 
-QList<QPointer<HelpWindow>>& Windows()
-{
-    static QList<QPointer<HelpWindow>> windows;
-    return windows;
-}
-
-HelpWindow* WindowFor(const QString& fileName)
-{
-    auto& windows = Windows();
-    windows.removeAll(nullptr);
-    for (const auto& window : windows) {
-        if (window->FileName() == fileName)
-            return window;
-    }
-    auto help = ChmHelpFile::Open(fileName);
-    if (!help) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("HTML-Hilfe"),
-                        QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(fileName),
-                        QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("HtmlHelpError"));
-        box.exec();
-        return nullptr;
-    }
-    auto* window = new HelpWindow(std::move(help), fileName);
-    windows.append(window);
-    return window;
-}
-
-void* HelpContext(const char* file, std::uintptr_t context)
-{
-    if (!file || !*file)
-        return nullptr;
-    // "file.chm>window": the window type is not used.
-    QString name = QString::fromUtf8(file);
-    if (const qsizetype window = name.indexOf(u'>'); window >= 0)
-        name.truncate(window);
-    HelpWindow* window = WindowFor(QFileInfo(name).absoluteFilePath());
-    if (!window)
-        return nullptr;
-    window->ShowContext(quint32(context));
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-
-void CloseAll()
-{
-    auto& windows = Windows();
-    const auto open = windows;
-    windows.clear();
-    for (const auto& window : open) {
-        if (window)
-            window->close();
-    }
-}
-
 } // namespace
 
-// The help request of the program: HH_HELP_CONTEXT opens a file at a context number and returns its
-// window; HH_CLOSE_ALL closes every help window. Other commands do nothing.
+// The help request of the program: HH_HELP_CONTEXT opens a file at a context number, HH_CLOSE_ALL
+// closes every help window. Other commands do nothing. The help window belongs to another process,
+// so no window is returned; the help program brings its window to the front itself.
 HH_EXPORT void* HtmlHelpA(void* /*owner*/, const char* file, unsigned command, std::uintptr_t data)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     switch (command) {
-    case HH_HELP_CONTEXT:
-        return HelpContext(file, data);
+    case HH_HELP_CONTEXT: {
+        if (!file || !*file)
+            return nullptr;
+        // "file.chm>window": the window type is not used.
+        QByteArray name(file);
+        if (const qsizetype window = name.indexOf('>'); window >= 0)
+            name.truncate(window);
+        if (name.isEmpty())
+            return nullptr;
+        const QString path = QFileInfo(QFile::decodeName(name)).absoluteFilePath();
+        HelpClient::Instance().Open(QFile::encodeName(path), std::uint32_t(data));
+        return nullptr;
+    }
     case HH_CLOSE_ALL:
-        CloseAll();
+        HelpClient::Instance().CloseAll();
         return nullptr;
     default:
         return nullptr;

@@ -1,6 +1,7 @@
-// The real help runtime, loaded from beside the program, showing the built TolHilfe.chm.
+// The real help runtime, loaded from beside the program, handing the built TolHilfe.chm to the help
+// program; what the program shows comes from its trace file.
+#include "HelpProgramTrace.h"
 #include "HelpSetup.h"
-#include "ModalDriver.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -9,35 +10,17 @@
 
 #include <QAction>
 #include <QTemporaryDir>
-#include <QTextBrowser>
-#include <QTreeWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <link.h>
+#include <sys/types.h>
 
 namespace {
 
-QList<QWidget*> HelpWindows()
-{
-    QList<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"HtmlHelpWindow" && w->isVisible())
-            windows << w;
-    }
-    return windows;
-}
-
-QTextBrowser* Topic(QWidget* window)
-{
-    return window ? window->findChild<QTextBrowser*>(QStringLiteral("Topic")) : nullptr;
-}
-
-QString ShownTitle()
-{
-    const QList<QWidget*> windows = HelpWindows();
-    return windows.size() == 1 ? Topic(windows[0])->documentTitle()
-                               : QStringLiteral("%1 windows").arg(windows.size());
-}
+const QString Good = QStringLiteral(TOLHILFE_CHM);
 
 // Reads one encoded integer of a directory entry (7 bits a byte, high bit: more follow).
 int EncInt(const QByteArray& bytes, qsizetype& pos)
@@ -51,28 +34,74 @@ int EncInt(const QByteArray& bytes, qsizetype& pos)
     return value;
 }
 
+void Request(const QString& file, quint32 context)
+{
+    // Returns at once: the topic is shown by the help program later.
+    QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, context));
+}
+
+bool ProcessExists(qint64 pid)
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+bool ChmLibLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && QByteArray(info->dlpi_name).contains("libchm"))
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 } // namespace
 
 class TestHelpRuntime : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TForm1> frame;
     QTemporaryDir dir;
+    std::unique_ptr<HelpProgramTrace> trace;
+    std::unique_ptr<TForm1> frame;
+
+    // The topic shown for a request of file at context.
+    QString Shown(const QString& file, quint32 context)
+    {
+        trace->Mark();
+        Request(file, context);
+        const auto line = trace->WaitFor(QStringLiteral("shown"), file);
+        return line ? line->Topic() : QStringLiteral("(nothing shown)");
+    }
+
+    QList<HelpErrorBox> WaitForBoxes(int timeoutMs = 30000)
+    {
+        QList<HelpErrorBox> boxes;
+        (void)QTest::qWaitFor([&] { return !(boxes = HelpErrorBox::TakeAll()).isEmpty(); }, timeoutMs);
+        return boxes;
+    }
 
 private slots:
     void initTestCase()
     {
-        // The test program lies beside the runtime, as the program does.
+        trace = std::make_unique<HelpProgramTrace>(dir.filePath(QStringLiteral("trace.txt")));
+        // The test program lies beside the runtime and the help program, as the editor does.
         const THtmlHelpRuntime& runtime = HtmlHelpRuntime();
         QVERIFY(runtime.Loaded);
         QVERIFY(runtime.Installed);
         QCOMPARE(runtime.MajorVersion, quint16(5));
         QVERIFY(QFileInfo::exists(QStringLiteral(HHCTRL_PATH)));
+        QVERIFY(QFileInfo(QFileInfo(QStringLiteral(HHCTRL_PATH)).absolutePath() +
+                          QStringLiteral("/tolvane-hilfe"))
+                    .isExecutable());
     }
     void cleanup()
     {
         frame.reset();
         HHCloseAll();
+        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
     }
 
     void frameOpensTheMappedTopics()
@@ -80,68 +109,64 @@ private slots:
         frame = std::make_unique<TForm1>();
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        QCOMPARE(HelpFilePath(), QStringLiteral(TOLHILFE_CHM));
+        QCOMPARE(HelpFilePath(), Good);
 
+        trace->Mark();
         frame->Notes().first()->Hilfe1->trigger();
-        QCOMPARE(ShownTitle(), QStringLiteral("Das Notizfenster und seine Befehle"));
-        QWidget* window = HelpWindows().first();
-        QVERIFY(!window->parentWidget());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Tolvane Notizen - Hilfe"));
+        auto shown = trace->WaitFor(QStringLiteral("shown"), Good);
+        QVERIFY(shown);
+        QCOMPARE(shown->Topic(), QStringLiteral("Das Notizfenster und seine Befehle"));
+        QCOMPARE(shown->fields.value(4), QStringLiteral("Tolvane Notizen - Hilfe"));
+        const qint64 program = trace->ProgramPid();
+        QVERIFY(ProcessExists(program));
 
+        trace->Mark();
         frame->activateWindow();
         QTest::keyClick(frame.get(), Qt::Key_F1);
-        QCOMPARE(ShownTitle(), QStringLiteral("Das Rahmenfenster"));
-        // The same window serves the same file.
-        QCOMPARE(HelpWindows().first(), window);
+        shown = trace->WaitFor(QStringLiteral("shown"), Good);
+        QVERIFY(shown);
+        QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
+        // The same program and the same window serve the same file.
+        QCOMPARE(trace->ProgramPid(), program);
+        QCOMPARE(shown->fields.value(3), QStringLiteral("1"));
 
-        // Closing the note that asked leaves the help open; the end of the frame closes it.
+        // The editor itself never reads help files.
+        QVERIFY(!ChmLibLoaded());
+
+        // Closing the note that asked leaves the help open; the end of the frame ends the program.
+        trace->Mark();
         frame->Notes().first()->close();
-        QCOMPARE(HelpWindows().size(), 1);
+        QTest::qWait(200);
+        QVERIFY(!trace->NewLine(QStringLiteral("ended")));
         frame.reset();
-        QCOMPARE(HelpWindows().size(), 0);
+        QVERIFY(trace->WaitFor(QStringLiteral("ended")));
+        QTRY_VERIFY(!ProcessExists(program));
     }
 
     void unknownContextShowsTheDefaultTopic()
     {
-        HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 4711);
-        QCOMPARE(ShownTitle(), QStringLiteral("Willkommen bei Tolvane Notizen"));
-    }
-
-    void linksStyleSheetsAndHistory()
-    {
-        HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 2000);
-        QWidget* window = HelpWindows().value(0);
-        QTextBrowser* topic = Topic(window);
-        QVERIFY(topic);
-        const QString css =
-            topic->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("hilfe.css")))
-                .toString();
-        QVERIFY(css.contains(QStringLiteral("table.befehle")));
-        const QVariant picture =
-            topic->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("bilder/notiz.png")));
-        QCOMPARE(picture.value<QImage>().size(), QSize(32, 32));
-
-        emit topic->anchorClicked(QUrl(QStringLiteral("dateien.htm")));
-        QCOMPARE(topic->documentTitle(), QStringLiteral("Dateien und das RTF-Format"));
-        window->findChild<QAction*>(QStringLiteral("Back"))->trigger();
-        QCOMPARE(topic->documentTitle(), QStringLiteral("Das Notizfenster und seine Befehle"));
-
-        auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
-        QVERIFY(contents);
-        const auto found =
-            contents->findItems(QStringLiteral("Drucken"), Qt::MatchExactly | Qt::MatchRecursive);
-        QCOMPARE(found.size(), 1);
-        emit contents->itemActivated(found[0], 0);
-        QCOMPARE(topic->documentTitle(), QStringLiteral("Drucken"));
-        window->findChild<QAction*>(QStringLiteral("Home"))->trigger();
-        QCOMPARE(topic->documentTitle(), QStringLiteral("Willkommen bei Tolvane Notizen"));
+        QCOMPARE(Shown(Good, 4711), QStringLiteral("Willkommen bei Tolvane Notizen"));
     }
 
     void otherCommandsDoNothing()
     {
+        trace->Mark();
         QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, 0x0001, 0));
         QVERIFY(!HtmlHelpA(nullptr, nullptr, HH_HELP_CONTEXT, 2000));
-        QCOMPARE(HelpWindows().size(), 0);
+        QVERIFY(!HtmlHelpA(nullptr, ">main", HH_HELP_CONTEXT, 2000));
+        // The window type after '>' is not part of the file name.
+        Request(Good + QStringLiteral(">main"), 1070);
+        const auto shown = trace->WaitFor(QStringLiteral("shown"));
+        QVERIFY(shown);
+        QCOMPARE(shown->File(), Good);
+        QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
+        // Only that request reached the program.
+        QStringList done;
+        for (const auto& line : trace->NewLines()) {
+            if (line.Kind() == u"shown" || line.Kind() == u"failed")
+                done << line.Kind();
+        }
+        QCOMPARE(done, QStringList{QStringLiteral("shown")});
     }
 
     void unreadableFileIsReported_data()
@@ -160,11 +185,19 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(content);
         }
-        QString text;
-        ModalDriver::AnswerMessageBox(QStringLiteral("OK"), &text);
-        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
-        QCOMPARE(text, QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(file));
-        QCOMPARE(HelpWindows().size(), 0);
+        trace->Mark();
+        Request(file, 2000);
+        const QList<HelpErrorBox> boxes = WaitForBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(file));
+        QCOMPARE(boxes[0].Caption, QStringLiteral("HTML-Hilfe"));
+        QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
+        QVERIFY(boxes[0].Modal);
+        QCOMPARE(boxes[0].Buttons, 1);
+        QVERIFY(trace->NewLine(QStringLiteral("failed"), file));
+        QVERIFY(!trace->NewLine(QStringLiteral("shown")));
+        // The program goes on serving.
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
     }
 
     void damagedContextTable_data()
@@ -185,7 +218,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
 
-        QFile built(QStringLiteral(TOLHILFE_CHM));
+        QFile built(Good);
         QVERIFY(built.open(QIODevice::ReadOnly));
         QByteArray bytes = built.readAll();
         // The directory entry of #IVB: name length, name, then section, start and length as encoded
@@ -206,10 +239,82 @@ private slots:
         out.write(bytes);
         out.close();
 
-        for (int context : {2000, 1070}) {
-            QVERIFY(HtmlHelpA(nullptr, QFile::encodeName(damaged).constData(), HH_HELP_CONTEXT, context));
-            QCOMPARE(ShownTitle(), QStringLiteral("Willkommen bei Tolvane Notizen"));
+        for (quint32 context : {2000u, 1070u})
+            QCOMPARE(Shown(damaged, context), QStringLiteral("Willkommen bei Tolvane Notizen"));
+    }
+
+    // A program that stops answering is ended, its request reported; the next request starts a new one.
+    void hungProgramIsReplaced()
+    {
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
+        const qint64 hung = trace->ProgramPid();
+        QVERIFY(ProcessExists(hung));
+        ::kill(pid_t(hung), SIGSTOP);
+
+        Request(Good, 1070);
+        // The request has returned without waiting for the program to give up.
+        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
+        const QList<HelpErrorBox> boxes = WaitForBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
+        QTRY_VERIFY(!ProcessExists(hung));
+
+        QCOMPARE(Shown(Good, 1070), QStringLiteral("Das Rahmenfenster"));
+        QVERIFY(trace->ProgramPid() != hung);
+    }
+
+    // A program that dies on a request gets that request reported at once; one that dies while idle
+    // is replaced without a word.
+    void deadProgramIsReplaced()
+    {
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
+        qint64 program = trace->ProgramPid();
+        ::kill(pid_t(program), SIGSTOP);
+        Request(Good, 1070);
+        ::kill(pid_t(program), SIGKILL);
+        const QList<HelpErrorBox> boxes = WaitForBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
+        QTRY_VERIFY(!ProcessExists(program));
+
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
+        program = trace->ProgramPid();
+        ::kill(pid_t(program), SIGKILL);
+        QTRY_VERIFY(!ProcessExists(program));
+        QCOMPARE(Shown(Good, 1070), QStringLiteral("Das Rahmenfenster"));
+        QVERIFY(trace->ProgramPid() != program);
+        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
+    }
+
+    void closeAllEndsTheProgram()
+    {
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
+        const qint64 program = trace->ProgramPid();
+        trace->Mark();
+        HHCloseAll();
+        QVERIFY(trace->WaitFor(QStringLiteral("ended")));
+        QTRY_VERIFY(!ProcessExists(program));
+        // Closing with no program running does nothing.
+        HHCloseAll();
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
+        QVERIFY(trace->ProgramPid() != program);
+    }
+
+    // A runtime without its help program beside it: every request is reported, the caller goes on.
+    void missingProgramIsReported()
+    {
+        const QString alone = dir.filePath(QStringLiteral("allein"));
+        QVERIFY(QDir().mkpath(alone));
+        QVERIFY(QFile::copy(QStringLiteral(HHCTRL_PATH), alone + QStringLiteral("/libhhctrl.so")));
+        QVERIFY(ProbeHtmlHelpFrom(alone + QStringLiteral("/libhhctrl.so")).Installed);
+        for (int request = 0; request < 2; ++request) {
+            Request(Good, 2000);
+            const QList<HelpErrorBox> boxes = WaitForBoxes();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
         }
+        QVERIFY(ProbeHtmlHelpFrom(QStringLiteral(HHCTRL_PATH)).Installed);
+        QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
     }
 };
 

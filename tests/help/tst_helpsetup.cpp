@@ -4,10 +4,12 @@
 #include "HelpSetup.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "hh.h"
 #include "hh_funcs.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -188,6 +190,52 @@ private slots:
         // Freed: the help windows are closed and the previous handler (none) is back.
         QCOMPARE(FakeRuntime::Calls("5.0").last(), (FakeRuntime::Call{false, QString(), 18, 0}));
         QVERIFY(!Application->OnHelp);
+    }
+
+    // The runtime comes from the program's folder or the system's library folders, by full path: not
+    // from the current folder, whatever LD_LIBRARY_PATH says.
+    void runtimeIsLoadedByFullPathOnly_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("libraryPath");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("beside the program") << true << QStringLiteral(":") << QStringLiteral("1 1 4.100");
+        QTest::newRow("empty element in LD_LIBRARY_PATH")
+            << false << QStringLiteral(":") << QStringLiteral("0 0 0.0");
+        QTest::newRow("empty LD_LIBRARY_PATH") << false << QString() << QStringLiteral("0 0 0.0");
+        QTest::newRow("empty element at the end")
+            << false << QStringLiteral("/nirgends:") << QStringLiteral("0 0 0.0");
+        QTest::newRow("current folder named") << false << QStringLiteral(".") << QStringLiteral("0 0 0.0");
+        QTest::newRow("a folder with a runtime named")
+            << false << FakeRuntime::Path("5.0").section(u'/', 0, -2) << QStringLiteral("0 0 0.0");
+    }
+    void runtimeIsLoadedByFullPathOnly()
+    {
+        QFETCH(bool, beside);
+        QFETCH(QString, libraryPath);
+        QFETCH(QString, found);
+        for (const QString& folder : SystemLibraryFolders()) {
+            if (QFileInfo::exists(folder + QStringLiteral("/libhhctrl.so")))
+                QSKIP("a help runtime is installed in the system's library folders");
+        }
+        QTemporaryDir work;
+        const QString programDir = work.filePath(QStringLiteral("programm"));
+        const QString currentDir = work.filePath(QStringLiteral("aktuell"));
+        QVERIFY(QDir().mkpath(programDir) && QDir().mkpath(currentDir));
+        const QString probe = programDir + QStringLiteral("/probe_runtime");
+        QVERIFY(QFile::copy(QStringLiteral(PROBE_RUNTIME), probe));
+        QVERIFY(QFile::copy(FakeRuntime::Path("4.72"), currentDir + QStringLiteral("/libhhctrl.so")));
+        if (beside)
+            QVERIFY(QFile::copy(FakeRuntime::Path("4.100"), programDir + QStringLiteral("/libhhctrl.so")));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(currentDir);
+        process.start(probe, {});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromLatin1(process.readAllStandardOutput()).trimmed(), found);
     }
 
     void previousHandlerComesBack()

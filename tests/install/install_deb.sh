@@ -47,6 +47,7 @@ for lib in libqt6widgets6 libqt6printsupport6 libchm1 libc6; do
 done
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/lib/tolvane-notizen/tolvane-notizen ./usr/lib/tolvane-notizen/libhhctrl.so \
+    ./usr/lib/tolvane-notizen/tolvane-hilfe \
     ./usr/lib/tolvane-notizen/Hilfe/TolHilfe.chm ./usr/share/applications/tolvane-notizen.desktop \
     ./usr/share/icons/hicolor/16x16/apps/tolvane-notizen.png "./usr/bin/tolvane-notizen -> ../lib/tolvane-notizen/tolvane-notizen"; do
     grep -qF "$path" <<<"$contents" || fail "the package lacks $path"

@@ -21,6 +21,7 @@ prefix=$work/usr
 libdir=$prefix/lib/tolvane-notizen
 [ -x "$libdir/tolvane-notizen" ] || fail "no program in $libdir"
 [ -f "$libdir/libhhctrl.so" ] || fail "no help runtime beside the program"
+[ -x "$libdir/tolvane-hilfe" ] || fail "no help program beside the program"
 [ -s "$libdir/Hilfe/TolHilfe.chm" ] || fail "no Hilfe/TolHilfe.chm beside the program"
 
 # The launcher: a relative link to the program, so the tree may move.

@@ -1,0 +1,79 @@
+#include "HelpChannel.h"
+
+namespace HelpChannel {
+
+namespace {
+
+void PutLe32(QByteArray& out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char(value >> shift));
+}
+
+quint32 Le32(const QByteArray& data, qsizetype pos)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + pos);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+constexpr qsizetype HeadSize = 1 + 4;
+
+} // namespace
+
+QByteArray Encode(const Message& message)
+{
+    QByteArray body;
+    body.append(char(message.kind));
+    PutLe32(body, message.id);
+    if (message.kind == Kind::Open) {
+        PutLe32(body, message.context);
+        body.append(message.file);
+    }
+    QByteArray out;
+    PutLe32(out, quint32(body.size()));
+    return out + body;
+}
+
+std::optional<Message> Take(QByteArray& buffer, bool& broken)
+{
+    broken = false;
+    if (buffer.size() < 4)
+        return std::nullopt;
+    const quint32 length = Le32(buffer, 0);
+    if (length < HeadSize || length > MaxMessage) {
+        broken = true;
+        return std::nullopt;
+    }
+    if (buffer.size() - 4 < qsizetype(length))
+        return std::nullopt;
+    const QByteArray body = buffer.mid(4, length);
+    buffer.remove(0, 4 + length);
+
+    Message message;
+    message.kind = Kind(body.at(0));
+    message.id = Le32(body, 1);
+    switch (message.kind) {
+    case Kind::Open:
+        if (body.size() < HeadSize + 4 || body.indexOf('\0', HeadSize + 4) >= 0) {
+            broken = true;
+            return std::nullopt;
+        }
+        message.context = Le32(body, HeadSize);
+        message.file = body.mid(HeadSize + 4);
+        break;
+    case Kind::Ready:
+    case Kind::Shown:
+    case Kind::Failed:
+        if (body.size() != HeadSize) {
+            broken = true;
+            return std::nullopt;
+        }
+        break;
+    default:
+        broken = true;
+        return std::nullopt;
+    }
+    return message;
+}
+
+} // namespace HelpChannel

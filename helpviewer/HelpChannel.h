@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+// The messages between the help runtime (inside the editor) and the help program, over a private
+// stream socket: a 32-bit little-endian length, then that many bytes: a kind byte, a 32-bit request
+// number and what the kind carries.
+namespace HelpChannel {
+
+enum class Kind : char {
+    Ready = 'R',  // program -> runtime, once at start: requests are taken from now on
+    Open = 'O',   // runtime -> program: show a file at a context number
+    Shown = 'S',  // program -> runtime: the request is done, its topic is shown
+    Failed = 'F', // program -> runtime: the request is done, the file cannot be opened
+};
+
+// No message is longer; a longer one means the other side is broken.
+constexpr quint32 MaxMessage = 64 * 1024;
+
+struct Message
+{
+    Kind kind = Kind::Ready;
+    quint32 id = 0;
+    quint32 context = 0; // Open only
+    QByteArray file;     // Open only: the file's absolute path in the file system's encoding
+};
+
+QByteArray Encode(const Message& message);
+
+// Takes the first whole message off buffer. Nothing while it is incomplete; on a message that breaks
+// the rules, nothing and broken is set.
+std::optional<Message> Take(QByteArray& buffer, bool& broken);
+
+} // namespace HelpChannel

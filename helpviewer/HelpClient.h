@@ -1,0 +1,87 @@
+#pragma once
+
+#include "HelpChannel.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// The help runtime's side of the help program: starts the program at the first request and reuses it,
+// hands requests over without waiting for them, and ends a program that dies, breaks the channel or
+// leaves a request unanswered too long; the next request then starts a new one. A file that could not
+// be shown is reported in a message box. Lives on the thread of the application object.
+class HelpClient : public QObject
+{
+public:
+    // A request is answered within this time once the program takes requests, else the program counts
+    // as hung; a big file gets a second more for each MiB, up to the limit.
+    static constexpr int AnswerTimeoutMs = 5000;
+    static constexpr int AnswerTimeoutPerMiBMs = 1000;
+    static constexpr int AnswerTimeoutLimitMs = 60000;
+    // Time for the program to start and take requests.
+    static constexpr int StartTimeoutMs = 20000;
+    // Time for a program told to close to end by itself before it is killed.
+    static constexpr int CloseTimeoutMs = 3000;
+
+    static HelpClient& Instance();
+
+    // Shows file at a context number in the help program.
+    void Open(const QByteArray& file, quint32 context);
+    // Ends the help program and with it every help window.
+    void CloseAll();
+
+    // The help program's file: "tolvane-hilfe" beside the runtime library.
+    static QString ProgramFile();
+
+private:
+    struct Request
+    {
+        quint32 id;
+        QByteArray file;
+        quint32 context;
+        int timeoutMs;
+    };
+    // A program let go that has not been waited for yet.
+    struct Retired
+    {
+        pid_t pid;
+        QElapsedTimer since;
+        int killAfterMs;
+    };
+
+    HelpClient();
+    bool Start();
+    void Send(const HelpChannel::Message& message);
+    void Flush();
+    void Readable();
+    void Answered(const HelpChannel::Message& message);
+    // restart: the request at the front has just come up, its time starts now.
+    void ArmDeadline(bool restart);
+    // The program is given up: ended, and the request it was working on reported.
+    void Lost();
+    void Disconnect(int killAfterMs);
+    void Reap();
+    static void Report(const QByteArray& file);
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    QByteArray m_in;
+    QByteArray m_out;
+    bool m_ready = false;
+    std::deque<Request> m_pending;
+    quint32 m_nextId = 1;
+    QTimer m_deadline;
+    QList<Retired> m_retired;
+    QTimer m_reaper;
+};

@@ -1,0 +1,166 @@
+#include "HelpServer.h"
+
+#include "ChmHelpFile.h"
+#include "HelpWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+HelpServer::HelpServer(int channel, const QString& traceFile) : m_channel(channel)
+{
+    if (!traceFile.isEmpty()) {
+        m_trace = std::make_unique<QFile>(traceFile);
+        if (!m_trace->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            m_trace.reset();
+    }
+}
+
+HelpServer::~HelpServer()
+{
+    for (const auto& window : std::as_const(m_windows))
+        delete window.data();
+}
+
+bool HelpServer::Start()
+{
+    m_notifier = std::make_unique<QSocketNotifier>(m_channel, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &HelpServer::Readable);
+    Trace({QStringLiteral("ready"), QString::number(QCoreApplication::applicationPid())});
+    return Answer(HelpChannel::Kind::Ready, 0);
+}
+
+void HelpServer::Readable()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(m_channel, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            m_in.append(buffer, qsizetype(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // The runtime closed the channel (close all, or the editor ended).
+        End();
+        return;
+    }
+    Process();
+}
+
+void HelpServer::Process()
+{
+    // A request may run an event loop of its own; the one that is running takes the next ones.
+    if (m_processing)
+        return;
+    m_processing = true;
+    while (!m_ended) {
+        bool broken = false;
+        const auto message = HelpChannel::Take(m_in, broken);
+        if (broken || (message && message->kind != HelpChannel::Kind::Open)) {
+            End();
+            break;
+        }
+        if (!message)
+            break;
+        Handle(*message);
+    }
+    m_processing = false;
+}
+
+void HelpServer::Handle(const HelpChannel::Message& message)
+{
+    const QString fileName = QFile::decodeName(message.file);
+    HelpWindow* window = WindowFor(fileName);
+    if (!window) {
+        Trace({QStringLiteral("failed"), fileName, QString::number(message.context)});
+        Answer(HelpChannel::Kind::Failed, message.id);
+        return;
+    }
+    if (!window->isVisible()) {
+        window->show();
+        // The window's layout gives the topic its width before the topic is laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    window->ShowContext(message.context);
+    window->raise();
+    window->activateWindow();
+    auto* topic = window->findChild<QTextBrowser*>(QStringLiteral("Topic"));
+    // The document lays itself out in steps from timers; finishing it here makes a topic that cannot
+    // be laid out hold up the answer, so the runtime sees which request hangs.
+    if (topic)
+        topic->document()->size();
+    m_windows.removeAll(nullptr);
+    Trace({QStringLiteral("shown"), fileName, QString::number(message.context),
+           QString::number(m_windows.size()), window->windowTitle(),
+           topic ? topic->documentTitle() : QString()});
+    Answer(HelpChannel::Kind::Shown, message.id);
+}
+
+HelpWindow* HelpServer::WindowFor(const QString& fileName)
+{
+    m_windows.removeAll(nullptr);
+    for (const auto& window : std::as_const(m_windows)) {
+        if (window->FileName() == fileName)
+            return window;
+    }
+    auto help = ChmHelpFile::Open(fileName);
+    if (!help)
+        return nullptr;
+    auto* window = new HelpWindow(std::move(help), fileName);
+    m_windows.append(window);
+    return window;
+}
+
+bool HelpServer::Answer(HelpChannel::Kind kind, quint32 id)
+{
+    const QByteArray bytes = HelpChannel::Encode({kind, id, 0, {}});
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent =
+            ::send(m_channel, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            End();
+            return false;
+        }
+        done += sent;
+    }
+    return true;
+}
+
+void HelpServer::End()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    for (const auto& window : std::as_const(m_windows)) {
+        if (window)
+            window->close();
+    }
+    Trace({QStringLiteral("ended")});
+    QCoreApplication::exit(0);
+}
+
+void HelpServer::Trace(const QStringList& fields)
+{
+    if (!m_trace)
+        return;
+    QStringList clean;
+    for (QString field : fields)
+        clean << field.replace(u'\t', u' ').replace(u'\n', u' ');
+    m_trace->write((clean.join(u'\t') + u'\n').toUtf8());
+    m_trace->flush();
+}
