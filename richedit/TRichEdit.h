@@ -77,12 +77,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Copies carry RTF besides HTML and plain text; pasting takes RTF first.
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void updateNoWrapWidth();
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
