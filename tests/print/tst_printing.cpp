@@ -146,6 +146,27 @@ private slots:
         QCOMPARE(text.simplified().remove(QChar(u'\f')).trimmed(), words.join(u' '));
     }
 
+    // Lines at a page break are printed on one page only: the text of the printed file holds each once.
+    void eachLinePrintedOnce_data()
+    {
+        QTest::addColumn<bool>("oneParagraph");
+        QTest::newRow("300 lines") << false;
+        QTest::newRow("one paragraph wrapped over several pages") << true;
+    }
+    void eachLinePrintedOnce()
+    {
+        QFETCH(bool, oneParagraph);
+        QStringList words;
+        for (int i = 1; i <= (oneParagraph ? 1500 : 300); ++i)
+            words << QStringLiteral("Zeile%1").arg(i);
+        TRichEdit edit;
+        edit.setPlainText(words.join(oneParagraph ? u' ' : u'\n'));
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        QVERIFY(PdfPages(m_pdf) > 3);
+        QStringList printed = PdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QCOMPARE(printed, words);
+    }
+
     void aSelectionDoesNotLimitThePrint()
     {
         TRichEdit edit;
