@@ -61,6 +61,8 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setTabChangesFocus(true);
     SetWordWrap(false);
     SetScrollBars(ssNone);
+    // A document handed over whole is met by textChanged; the document's own signal comes before its
+    // layout takes in a change, so that new content is laid out once, at its final width.
     connect(this, &QTextEdit::textChanged, this, &TRichEdit::updateNoWrapWidth);
 }
 
@@ -85,6 +87,12 @@ void TRichEdit::SetWordWrap(bool on)
 // where each line is as wide as its text: the same layout, but no relayout when the view's width changes.
 void TRichEdit::updateNoWrapWidth()
 {
+    if (m_watched != document()) {
+        if (m_watched)
+            disconnect(m_watched, nullptr, this, nullptr);
+        m_watched = document();
+        connect(m_watched, &QTextDocument::contentsChange, this, &TRichEdit::updateNoWrapWidth);
+    }
     if (m_wordWrap)
         return;
     int width = lineWrapColumnOrWidth();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QTextEdit>
 
@@ -94,6 +95,7 @@ private:
         void operator()(PageLayout* layout) const; // defined beside the page layout
     };
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
+    QPointer<QTextDocument> m_watched; // the document whose changes updateNoWrapWidth follows
     bool m_wordWrap = false;
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;
