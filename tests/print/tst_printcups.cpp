@@ -93,6 +93,15 @@ private slots:
     void cleanupTestCase()
     {
         SetPrinter(nullptr);
+        // The PDF queue's files of the spooled jobs, once it has written them.
+        if (m_spooled > 0) {
+            const QDir out = QueueOutput();
+            const QStringList pattern{SpoolTitle() + QStringLiteral("*.pdf")};
+            for (int i = 0; i < 100 && out.entryList(pattern, QDir::Files).size() < m_spooled; ++i)
+                QTest::qWait(100);
+            for (const QString& name : out.entryList(pattern, QDir::Files))
+                m_written << out.filePath(name);
+        }
         if (m_cupsd.state() != QProcess::NotRunning) {
             m_cupsd.terminate(); // SIGTERM to the scheduler's own PID
             if (!m_cupsd.waitForFinished(5000))
@@ -330,7 +339,8 @@ private:
     {
         const QDir spool(m_dir.filePath(QStringLiteral("spool")));
         const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-        PrintRichEdit(edit, QStringLiteral("tolvane-spool-%1").arg(QCoreApplication::applicationPid()));
+        PrintRichEdit(edit, SpoolTitle());
+        ++m_spooled;
         for (int i = 0; i < 100; ++i) {
             for (const QString& name : spool.entryList({QStringLiteral("d*")}, QDir::Files)) {
                 if (!before.contains(name) && PdfPages(spool.filePath(name)) > 0)
@@ -339,6 +349,18 @@ private:
             QTest::qWait(100);
         }
         return {};
+    }
+
+    static QString SpoolTitle()
+    {
+        return QStringLiteral("tolvane-spool-%1").arg(QCoreApplication::applicationPid());
+    }
+
+    // The PDF queue writes into PDF/ in the home folder of the job's owner, as the user database has it.
+    static QDir QueueOutput()
+    {
+        const passwd* account = getpwuid(geteuid());
+        return QDir(QString::fromLocal8Bit(account ? account->pw_dir : "/nonexistent") + QStringLiteral("/PDF"));
     }
 
     int Lpadmin(const QStringList& arguments)
@@ -350,6 +372,7 @@ private:
     QString m_socket;
     QProcess m_cupsd;
     QStringList m_written;
+    int m_spooled = 0;
 };
 
 QTEST_MAIN(TestPrintCups)
