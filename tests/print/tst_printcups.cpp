@@ -163,6 +163,20 @@ private slots:
         QCOMPARE(printed, pages);
     }
 
+    // The job as spooled holds every line of a 300-line note once, also the lines at page breaks.
+    void aSpooledJobHoldsEachLineOnce()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines << QStringLiteral("Zeile%1").arg(i);
+        TRichEdit edit;
+        edit.setPlainText(lines.join(u'\n'));
+        const QString job = PrintAndSpool(edit);
+        QVERIFY(!job.isEmpty());
+        QVERIFY(PdfPages(job) > 1);
+        QCOMPARE(PdfText(job).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts), lines);
+    }
+
     // The paper chosen in the printer setup is printed on, whatever the print dialog shows of the queue's
     // own default, and the setup shows it again afterwards.
     void thePaperChosenInTheSetupSurvivesThePrintDialog_data()
