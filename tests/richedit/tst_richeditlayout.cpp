@@ -108,6 +108,15 @@ private slots:
         edit.resize(300, 200);
         QTRY_COMPARE(edit.viewport()->width() < 300, true);
         VerifyPlace(edit, 0, Place(place));
+
+        // A vertical scroll bar that appears narrows the view; the place follows.
+        const int wide = edit.viewport()->width();
+        QTextCursor end(edit.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString(40, u'\n'));
+        QTRY_VERIFY(edit.verticalScrollBar()->isVisible());
+        QVERIFY(edit.viewport()->width() < wide);
+        VerifyPlace(edit, 0, Place(place));
     }
 
     // A line longer than the view starts at its left edge whatever its alignment, and the view scrolls
