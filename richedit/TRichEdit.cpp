@@ -42,13 +42,14 @@ void installFontSubstitutions()
 }
 
 // Whether a paragraph of the document may be right-aligned or centred: the format collection holds
-// every paragraph format in use (and some no longer used), so this never misses one.
+// every paragraph format in use (and some no longer used), so this never misses one. Justified lines
+// that do not wrap are laid out as left-aligned ones.
 bool MayHaveAlignedParagraphs(const QTextDocument& document)
 {
     const QList<QTextFormat> formats = document.allFormats();
     return std::any_of(formats.begin(), formats.end(), [](const QTextFormat& format) {
         return format.isBlockFormat() &&
-               (format.toBlockFormat().alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+               (format.toBlockFormat().alignment() & (Qt::AlignRight | Qt::AlignHCenter));
     });
 }
 

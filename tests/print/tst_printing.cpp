@@ -167,6 +167,26 @@ private slots:
         QCOMPARE(printed, words);
     }
 
+    // A PDF file has no hardware margins: the page is the whole paper, whatever margins the printer had
+    // when it became the current one.
+    void theTextStartsAtThePapersCorner()
+    {
+        auto printer = PdfPrinter(m_pdf);
+        printer->setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        SetPrinter(std::move(printer));
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("Ecke"));
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch word =
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<")).match(html);
+        QVERIFY2(word.hasMatch(), qPrintable(html));
+        QVERIFY2(word.captured(1).toDouble() < 3 && word.captured(2).toDouble() < 4, qPrintable(word.captured(0)));
+    }
+
     void aSelectionDoesNotLimitThePrint()
     {
         TRichEdit edit;
