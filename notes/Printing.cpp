@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPrintEngine>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>

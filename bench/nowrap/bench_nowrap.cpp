@@ -25,7 +25,8 @@ Figures Measure(int lines, bool centred)
 {
     QByteArray rtf = centred ? "{\\rtf1\\ansi\\qc Titel\\par\\ql " : "{\\rtf1\\ansi Titel\\par ";
     for (int i = 0; i < lines; ++i)
-        rtf += "Zeile " + QByteArray::number(i) + " mit etwas Text, damit die Notiz einige Megabyte hat.\\par\n";
+        rtf +=
+            "Zeile " + QByteArray::number(i) + " mit etwas Text, damit die Notiz einige Megabyte hat.\\par\n";
     rtf += '}';
     TRichEdit edit;
     edit.resize(600, 400);
@@ -55,7 +56,8 @@ int main(int argc, char** argv)
     const Figures centred = Measure(lines, true);
     const auto ratio = [](qint64 a, qint64 b) { return double(a) / double(qMax<qint64>(b, 1)); };
     std::printf("%d lines          plain   centred   ratio\n", lines);
-    std::printf("load (ms)      %8lld  %8lld  %6.2f\n", plain.load, centred.load, ratio(centred.load, plain.load));
+    std::printf("load (ms)      %8lld  %8lld  %6.2f\n", plain.load, centred.load,
+                ratio(centred.load, plain.load));
     std::printf("finish (ms)    %8lld  %8lld\n", plain.finish, centred.finish);
     std::printf("new width (ms) %8lld  %8lld\n", plain.resize, centred.resize);
     return 0;

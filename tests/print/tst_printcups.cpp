@@ -9,10 +9,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,10 +42,11 @@ private slots:
                                  "PageLog %1/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n")
                       .arg(root));
         // Job files are kept, so that a test can read what the program sent.
-        WriteFile(QStringLiteral("cupsd.conf"),
-                  QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\nPreserveJobFiles Yes\n"
-                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
-                      .arg(m_socket));
+        WriteFile(
+            QStringLiteral("cupsd.conf"),
+            QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\nPreserveJobFiles Yes\n"
+                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
+                .arg(m_socket));
         // The scheduler runs as lp and must reach its folders.
         QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("root:lp"), root});
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,o+x"), root});
@@ -332,7 +333,8 @@ private slots:
         QVERIFY(p.waitForFinished());
         const QString html = QString::fromUtf8(p.readAllStandardOutput());
         const QRegularExpressionMatch word =
-            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<")).match(html);
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
+                .match(html);
         QVERIFY2(word.hasMatch(), qPrintable(html));
         const double x = word.captured(1).toDouble();
         const double y = word.captured(2).toDouble();
@@ -374,7 +376,8 @@ private:
     static QDir QueueOutput()
     {
         const passwd* account = getpwuid(geteuid());
-        return QDir(QString::fromLocal8Bit(account ? account->pw_dir : "/nonexistent") + QStringLiteral("/PDF"));
+        return QDir(QString::fromLocal8Bit(account ? account->pw_dir : "/nonexistent") +
+                    QStringLiteral("/PDF"));
     }
 
     int Lpadmin(const QStringList& arguments)

@@ -163,7 +163,8 @@ private slots:
         edit.setPlainText(words.join(oneParagraph ? u' ' : u'\n'));
         PrintRichEdit(edit, QStringLiteral("ohne Namen"));
         QVERIFY(PdfPages(m_pdf) > 3);
-        QStringList printed = PdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList printed =
+            PdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QCOMPARE(printed, words);
     }
 
@@ -182,9 +183,11 @@ private slots:
         QVERIFY(p.waitForFinished());
         const QString html = QString::fromUtf8(p.readAllStandardOutput());
         const QRegularExpressionMatch word =
-            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<")).match(html);
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
+                .match(html);
         QVERIFY2(word.hasMatch(), qPrintable(html));
-        QVERIFY2(word.captured(1).toDouble() < 3 && word.captured(2).toDouble() < 4, qPrintable(word.captured(0)));
+        QVERIFY2(word.captured(1).toDouble() < 3 && word.captured(2).toDouble() < 4,
+                 qPrintable(word.captured(0)));
     }
 
     void aSelectionDoesNotLimitThePrint()

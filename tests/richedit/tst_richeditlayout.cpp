@@ -65,12 +65,12 @@ private slots:
         QTest::addColumn<QByteArray>("rtf"); // empty: typed after the alignment command
         QTest::addColumn<int>("alignment");
         QTest::addColumn<int>("place");
-        QTest::newRow("right-aligned by the command, then typed") << QByteArray() << int(Qt::AlignRight)
-                                                                << int(Place::Right);
-        QTest::newRow("centred by the command, then typed") << QByteArray() << int(Qt::AlignHCenter)
-                                                            << int(Place::Centre);
-        QTest::newRow("left-aligned stays at the left") << QByteArray() << int(Qt::AlignLeft)
-                                                        << int(Place::Left);
+        QTest::newRow("right-aligned by the command, then typed")
+            << QByteArray() << int(Qt::AlignRight) << int(Place::Right);
+        QTest::newRow("centred by the command, then typed")
+            << QByteArray() << int(Qt::AlignHCenter) << int(Place::Centre);
+        QTest::newRow("left-aligned stays at the left")
+            << QByteArray() << int(Qt::AlignLeft) << int(Place::Left);
         QTest::newRow("a file's centred heading")
             << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\qc Titel\\par\\ql Text}") << 0
             << int(Place::Centre);
@@ -152,7 +152,8 @@ private slots:
         QTRY_VERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
         const QRectF scrolled = LineRect(edit, 0);
-        QVERIFY2(scrolled.right() <= edit.viewport()->width() && scrolled.right() > edit.viewport()->width() - 20,
+        QVERIFY2(scrolled.right() <= edit.viewport()->width() &&
+                     scrolled.right() > edit.viewport()->width() - 20,
                  qPrintable(QStringLiteral("end of the line at %1").arg(scrolled.right())));
 
         // The caret at the end of the long line is scrolled into view.
