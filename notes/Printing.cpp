@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
@@ -58,20 +59,101 @@ struct Job
 };
 Job job;
 
-// A printer whose settings the user may change in a dialog while a job runs on the current one.
-std::unique_ptr<QPrinter> Scratch(const QPrinter& from)
+// A copy of a printer with its settings, for a dialog to work on: the current printer changes only when
+// the user confirms, and never under a running job.
+std::unique_ptr<QPrinter> CopyOf(const QPrinter& from)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(from.outputFormat());
-    if (from.outputFormat() == QPrinter::NativeFormat)
-        printer->setPrinterName(from.printerName());
-    else
+    const bool native = from.outputFormat() == QPrinter::NativeFormat;
+    auto printer = native ? std::make_unique<QPrinter>(QPrinterInfo::printerInfo(from.printerName()),
+                                                       QPrinter::HighResolution)
+                          : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!native) {
+        printer->setOutputFormat(from.outputFormat());
         printer->setOutputFileName(from.outputFileName());
+    }
     printer->setPageLayout(from.pageLayout());
     printer->setCopyCount(from.copyCount());
     printer->setCollateCopies(from.collateCopies());
+    printer->setDuplex(from.duplex());
+    printer->setColorMode(from.colorMode());
+    // The further job options of a CUPS queue, which its print engine keeps as one list.
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    if (const QVariant options = from.printEngine()->property(cupsOptions); options.isValid())
+        printer->printEngine()->setProperty(cupsOptions, options);
     return printer;
 }
+
+// The page rectangle is the printable area of the paper, as the printer's driver reports it: the margins
+// are the driver's own (none for a PDF file), never a default of the toolkit's.
+void FitToPrintableArea(QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    printer.setFullPage(false);
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+// Qt's print dialog offers a page range on CUPS whatever its options say; the group that holds it (and
+// the CUPS page set) is moved into a widget that is never shown, where the dialog can still read it.
+void HidePageRange(QPrintDialog& dialog)
+{
+    if (QWidget* range = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        auto* hidden = new QWidget(&dialog);
+        hidden->hide();
+        range->setParent(hidden);
+    }
+}
+
+// Qt's CUPS print dialog builds its page settings from the queue's defaults, not from the printer it is
+// given, and applies them on "Drucken" even when the user never opened them. This watcher preselects
+// the printer's paper in those settings when they are shown, and tells whether the user confirmed them.
+class PageSettingsWatch : public QObject
+{
+public:
+    PageSettingsWatch(QPrintDialog& dialog, const QPageSize& paper) : m_dialog(dialog), m_paper(paper)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PageSettingsWatch() override { qApp->removeEventFilter(this); }
+
+    // True when the page settings the printer now has are the user's choice.
+    bool Confirmed() const { return !m_confirmed.isNull(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto* settings = qobject_cast<QDialog*>(watched);
+        if (!settings || qstrcmp(settings->metaObject()->className(), "QPrintPropertiesDialog") != 0)
+            return false;
+        QObject* owner = settings->parent();
+        while (owner && owner != &m_dialog)
+            owner = owner->parent();
+        if (!owner)
+            return false;
+        if (event->type() == QEvent::Show && !m_seen.contains(settings)) {
+            m_seen.append(settings);
+            if (auto* sizes = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+                for (int i = 0; i < sizes->count(); ++i) {
+                    const QVariant size = sizes->itemData(i);
+                    if (size.canConvert<QPageSize>() && size.value<QPageSize>().isEquivalentTo(m_paper)) {
+                        sizes->setCurrentIndex(i);
+                        break;
+                    }
+                }
+            }
+        } else if (event->type() == QEvent::Hide && settings->result() == QDialog::Accepted) {
+            m_confirmed = settings;
+        }
+        return false;
+    }
+
+private:
+    QPrintDialog& m_dialog;
+    QPageSize m_paper;
+    QList<QPointer<QDialog>> m_seen;
+    QPointer<QDialog> m_confirmed; // gone when the dialog dropped them for another printer
+};
 
 // Ends the job in every case: the control's layout data is released and the device closed; a job that
 // an error interrupts is aborted.
@@ -198,13 +280,17 @@ QPrinter* Printer()
         const QPrinterInfo info = DefaultLookup() ? DefaultLookup()() : QPrinterInfo::defaultPrinter();
         if (info.isNull())
             throw EError(NoDefaultPrinter);
-        ReplacePrinter(std::make_unique<QPrinter>(info, QPrinter::HighResolution));
+        auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        FitToPrintableArea(*printer);
+        ReplacePrinter(std::move(printer));
     }
     return Current().get();
 }
 
 void SetPrinter(std::unique_ptr<QPrinter> printer)
 {
+    if (printer)
+        FitToPrintableArea(*printer);
     ReplacePrinter(std::move(printer));
 }
 
@@ -218,27 +304,32 @@ TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), m_owner(owner) {}
 bool TPrintDialog::Execute()
 {
     QPrinter* current = Printer();
-    // While a job runs its printer must not change under it: the dialog works on a copy. So it does
-    // for a file printer (tests), which the dialog cannot offer; such a printer takes only the copies.
-    const bool toFile = current->outputFormat() != QPrinter::NativeFormat;
-    std::unique_ptr<QPrinter> scratch = job.running || toFile ? Scratch(*current) : nullptr;
-    QPrinter* printer = scratch ? scratch.get() : current;
-    QPrintDialog dialog(printer, m_owner);
+    std::unique_ptr<QPrinter> copy = CopyOf(*current);
+    const QPageLayout before = copy->pageLayout();
+    QPrintDialog dialog(copy.get(), m_owner);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    HidePageRange(dialog);
+    PageSettingsWatch pageSettings(dialog, before.pageSize());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (job.running)
         throw EError(JobRunning);
-    if (scratch && toFile) {
-        current->setCopyCount(scratch->copyCount());
-        current->setCollateCopies(scratch->collateCopies());
-    } else if (scratch) { // the job ended while the dialog was open
-        ReplacePrinter(std::move(scratch));
+    if (current->outputFormat() != QPrinter::NativeFormat) {
+        // A file printer (tests), which the dialog cannot offer, takes only the copies.
+        current->setCopyCount(copy->copyCount());
+        current->setCollateCopies(copy->collateCopies());
+    } else {
+        if (!pageSettings.Confirmed()) {
+            copy->setPageSize(before.pageSize());
+            copy->setPageOrientation(before.orientation());
+        }
+        FitToPrintableArea(*copy);
+        ReplacePrinter(std::move(copy));
     }
     // The copy count lives in the printer's settings, which an invalid printer does not have.
     if (!Printer()->isValid())
@@ -269,6 +360,7 @@ bool TPrinterSetupDialog::Execute()
     }
     printer->setPageSize(QPageSize(form.PaperSize()));
     printer->setPageOrientation(form.Orientation());
+    FitToPrintableArea(*printer);
     return true;
 }
 

@@ -16,8 +16,9 @@ class TRichEdit;
 // Throws EError "Zur Zeit ist kein Standard-Drucker gewählt" when there is none.
 QPrinter* Printer();
 
-// The note's print dialog: starts from the current printer and replaces it when confirmed. It offers
-// no page range, no selection and no print to file.
+// The note's print dialog: works on a copy of the current printer and replaces the current printer with
+// it when confirmed; the paper and orientation stay as they were unless the user changes them there.
+// It offers no page range, no selection and no print to file.
 class TPrintDialog : public QObject
 {
     Q_OBJECT
@@ -54,7 +55,8 @@ int CountPages(TRichEdit& edit, QPrinter& printer);
 // True while a print job of edit is running.
 bool IsPrinting(const TRichEdit* edit);
 
-// Test hooks. SetPrinter makes printer the current printer; nullptr forgets it, so that the next use
+// Test hooks. SetPrinter makes printer the current printer, its page fitted to the printable area as
+// every current printer is; nullptr forgets it, so that the next use
 // asks for the system's default again. SetDefaultPrinterLookup replaces that question (empty: the
 // system's default printer).
 void SetPrinter(std::unique_ptr<QPrinter> printer);

@@ -16,13 +16,16 @@
 namespace {
 
 // One laid-out line: its vertical extent in device pixels and the positions it covers. end is the
-// position after its last character, counting the paragraph break of a block's last line.
+// position after its last character, counting the paragraph break of a block's last line. block and
+// line find it in the layout; line is -1 for an empty block without lines.
 struct Line
 {
     qreal top;
     qreal bottom;
     int start;
     int end;
+    int block;
+    int line;
 };
 
 } // namespace
@@ -101,7 +104,7 @@ std::vector<Line> CollectLines(const QTextDocument& document)
         const int blockEnd = block.position() + block.length() - (block == last ? 1 : 0);
         const int count = text->lineCount();
         if (count == 0) {
-            lines.push_back({origin.y(), origin.y(), block.position(), blockEnd});
+            lines.push_back({origin.y(), origin.y(), block.position(), blockEnd, block.blockNumber(), -1});
             continue;
         }
         for (int i = 0; i < count; ++i) {
@@ -109,10 +112,27 @@ std::vector<Line> CollectLines(const QTextDocument& document)
             const qreal top = origin.y() + line.y();
             const int start = block.position() + line.textStart();
             const int end = i + 1 < count ? start + line.textLength() : blockEnd;
-            lines.push_back({top, top + line.height(), start, end});
+            lines.push_back({top, top + line.height(), start, end, block.blockNumber(), i});
         }
     }
     return lines;
+}
+
+// Draws the lines one by one: a line that belongs to another page is not drawn at all, not even cut
+// off by the clip, so the text of a printed file holds every line once.
+void DrawLines(QPainter& painter, const QTextDocument& document, const Line* from, const Line* to,
+               qreal width)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (const Line* line = from; line != to; ++line) {
+        if (line->line < 0)
+            continue;
+        const QTextBlock block = document.findBlockByNumber(line->block);
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            painter.fillRect(QRectF(0, line->top, width, line->bottom - line->top), format.background());
+        block.layout()->lineAt(line->line).draw(&painter, layout->blockBoundingRect(block).topLeft());
+    }
 }
 
 } // namespace
@@ -165,15 +185,12 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         ++last;
 
     if (painter) {
-        const qreal bottom = std::min(last->bottom, top + page.height());
         painter->save();
         painter->translate(page.left(), page.top() - top);
-        const QRectF clip(0, top, page.width(), bottom - top);
-        painter->setClipRect(clip);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        m_pages->document->documentLayout()->draw(painter, context);
+        // Glyphs that reach beyond their line's box still show, within the page.
+        painter->setClipRect(QRectF(0, top, page.width(), page.height()));
+        painter->setPen(Qt::black); // the automatic colour
+        DrawLines(*painter, *m_pages->document, &*first, &*last + 1, page.width());
         painter->restore();
     }
     return last->end;

@@ -18,6 +18,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,18 @@ struct FollowSelection {
     ~FollowSelection() { --depth; }
 };
 
+// Whether a paragraph of the document may be right-aligned or centred: the format collection holds
+// every paragraph format in use (and some no longer used), so this never misses one. Justified lines
+// that do not wrap are laid out as left-aligned ones.
+bool MayHaveAlignedParagraphs(const QTextDocument& document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat& format) {
+        return format.isBlockFormat() &&
+               (format.toBlockFormat().alignment() & (Qt::AlignRight | Qt::AlignHCenter));
+    });
+}
+
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
@@ -86,6 +99,9 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setTabChangesFocus(true);
     SetWordWrap(false);
     SetScrollBars(ssNone);
+    // A document handed over whole is met by textChanged; the document's own signal comes before its
+    // layout takes in a change, so that new content is laid out once, at its final width.
+    connect(this, &QTextEdit::textChanged, this, &TRichEdit::updateNoWrapWidth);
 }
 
 bool TRichEdit::WordWrap() const
@@ -93,10 +109,41 @@ bool TRichEdit::WordWrap() const
     return m_wordWrap;
 }
 
+// With word wrap, lines break at the view's width. Without it every line is laid out in a width of its
+// own: the view's width, or its natural width where that is wider. So right-aligned and centred
+// paragraphs align at the view's right edge, and longer lines start at the left and scroll sideways.
+// Qt's layout does exactly this for lines that do not wrap when the page is as wide as the view.
 void TRichEdit::SetWordWrap(bool on)
 {
     m_wordWrap = on;
-    setLineWrapMode(on ? WidgetWidth : NoWrap);
+    setWordWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    setLineWrapMode(on ? WidgetWidth : FixedPixelWidth);
+    updateNoWrapWidth();
+}
+
+// The page width without word wrap. A note without right-aligned or centred paragraphs keeps width 0,
+// where each line is as wide as its text: the same layout, but no relayout when the view's width changes.
+void TRichEdit::updateNoWrapWidth()
+{
+    if (m_watched != document()) {
+        if (m_watched)
+            disconnect(m_watched, nullptr, this, nullptr);
+        m_watched = document();
+        connect(m_watched, &QTextDocument::contentsChange, this, &TRichEdit::updateNoWrapWidth);
+    }
+    if (m_wordWrap)
+        return;
+    int width = lineWrapColumnOrWidth();
+    if (width > 0 || MayHaveAlignedParagraphs(*document()))
+        width = viewport()->width();
+    if (width != lineWrapColumnOrWidth())
+        setLineWrapColumnOrWidth(width);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    updateNoWrapWidth();
 }
 
 TRichEdit::TScrollStyle TRichEdit::ScrollBars() const

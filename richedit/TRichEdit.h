@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QTextEdit>
 
@@ -81,6 +82,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Copies carry RTF besides HTML and plain text, made when asked for; pasting takes RTF first.
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -89,6 +91,7 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    void updateNoWrapWidth();
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
@@ -106,6 +109,7 @@ private:
     // follows the document instead of copying the selection.
     int m_followSelection = 0;
     bool m_pressInSelection = false;
+    QPointer<QTextDocument> m_watched; // the document whose changes updateNoWrapWidth follows
     bool m_wordWrap = false;
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;

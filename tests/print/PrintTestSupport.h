@@ -10,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-// A PDF-file printer at 72 dpi on A6, so that a page holds few lines.
+// A PDF-file printer on A6, so that a page holds few lines; as the current printer its page is the whole
+// paper, a PDF file having no hardware margins.
 inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     printer->setPageSize(QPageSize(QPageSize::A6));
-    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     return printer;
 }
 

@@ -1,14 +1,18 @@
-// End to end: a CUPS scheduler of the test's own with a PDF queue as the default printer; a note is
-// printed through the real print dialog and the queue's PDF is read.
+// End to end: a CUPS scheduler of the test's own with two queues, a PDF queue as the default printer and
+// one whose driver reports margins; notes are printed through the real dialogs, and the jobs as spooled
+// (and the PDF queue's output) are read.
 #include "PrintTestSupport.h"
 
 #include "Printing.h"
 #include "TRichEdit.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,10 +41,12 @@ private slots:
                                  "TempDir %1/tmp\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
                                  "PageLog %1/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n")
                       .arg(root));
-        WriteFile(QStringLiteral("cupsd.conf"),
-                  QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\n"
-                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
-                      .arg(m_socket));
+        // Job files are kept, so that a test can read what the program sent.
+        WriteFile(
+            QStringLiteral("cupsd.conf"),
+            QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\nPreserveJobFiles Yes\n"
+                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
+                .arg(m_socket));
         // The scheduler runs as lp and must reach its folders.
         QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("root:lp"), root});
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX,o+x"), root});
@@ -60,11 +66,43 @@ private slots:
                      QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")}) != 0 ||
             Lpadmin({QStringLiteral("-d"), QStringLiteral("TolvanePDF")}) != 0)
             QSKIP("the PDF queue cannot be set up in the test's CUPS scheduler");
+
+        // The same queue with a driver that cannot print within 18 pt of the paper's sides and 36 pt of
+        // its top and bottom, on A4 and A5.
+        QFile ppd(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+        QVERIFY(ppd.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(ppd.readAll());
+        text.replace(QStringLiteral("*HWMargins: 0 0 0 0"), QStringLiteral("*HWMargins: 18 36 18 36"));
+        text.replace(QStringLiteral("*ImageableArea A4/A4: \"0 0 595 842\""),
+                     QStringLiteral("*ImageableArea A4/A4: \"18 36 577 806\""));
+        text.replace(QStringLiteral("*ImageableArea A5/A5: \"0 0 421 595\""),
+                     QStringLiteral("*ImageableArea A5/A5: \"18 36 403 559\""));
+        QVERIFY(text.contains(QStringLiteral("\"18 36 403 559\"")));
+        WriteFile(QStringLiteral("margins.ppd"), text);
+        QCOMPARE(Lpadmin({QStringLiteral("-p"), QStringLiteral("TolvaneRand"), QStringLiteral("-v"),
+                          QStringLiteral("cups-pdf:/"), QStringLiteral("-E"), QStringLiteral("-P"),
+                          m_dir.filePath(QStringLiteral("margins.ppd"))}),
+                 0);
+    }
+
+    void init()
+    {
+        SetPrinter(nullptr);
+        SetDefaultPrinterLookup({});
     }
 
     void cleanupTestCase()
     {
         SetPrinter(nullptr);
+        // The PDF queue's files of the spooled jobs, once it has written them.
+        if (m_spooled > 0) {
+            const QDir out = QueueOutput();
+            const QStringList pattern{SpoolTitle() + QStringLiteral("*.pdf")};
+            for (int i = 0; i < 100 && out.entryList(pattern, QDir::Files).size() < m_spooled; ++i)
+                QTest::qWait(100);
+            for (const QString& name : out.entryList(pattern, QDir::Files))
+                m_written << out.filePath(name);
+        }
         if (m_cupsd.state() != QProcess::NotRunning) {
             m_cupsd.terminate(); // SIGTERM to the scheduler's own PID
             if (!m_cupsd.waitForFinished(5000))
@@ -76,8 +114,6 @@ private slots:
 
     void printsThroughThePrintDialogOnTheDefaultQueue()
     {
-        SetPrinter(nullptr);
-        SetDefaultPrinterLookup({});
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
 
         TRichEdit edit;
@@ -128,12 +164,220 @@ private slots:
         QCOMPARE(printed, pages);
     }
 
+    // The job as spooled holds every line of a 300-line note once, also the lines at page breaks.
+    void aSpooledJobHoldsEachLineOnce()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines << QStringLiteral("Zeile%1").arg(i);
+        TRichEdit edit;
+        edit.setPlainText(lines.join(u'\n'));
+        const QString job = PrintAndSpool(edit);
+        QVERIFY(!job.isEmpty());
+        QVERIFY(PdfPages(job) > 1);
+        QCOMPARE(PdfText(job).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts), lines);
+    }
+
+    // The paper chosen in the printer setup is printed on, whatever the print dialog shows of the queue's
+    // own default, and the setup shows it again afterwards.
+    void thePaperChosenInTheSetupSurvivesThePrintDialog_data()
+    {
+        QTest::addColumn<int>("properties"); // 0: not opened; 1: opened and confirmed; 2: cancelled
+        QTest::newRow("the dialog's page settings not opened") << 0;
+        QTest::newRow("its page settings opened and confirmed unchanged") << 1;
+        QTest::newRow("its page settings opened and cancelled") << 2;
+    }
+    void thePaperChosenInTheSetupSurvivesThePrintDialog()
+    {
+        QFETCH(int, properties);
+        QWidget owner;
+        TPrinterSetupDialog setup(&owner);
+        WhenModal([](QWidget* w) {
+            auto* paper = w->findChild<QComboBox*>(QStringLiteral("Papier"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            w->findChild<QRadioButton*>(QStringLiteral("Querformat"))->click();
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(setup.Execute());
+
+        TPrintDialog print(&owner);
+        QString shown;
+        WhenModal([properties, &shown](QWidget* w) {
+            if (properties != 0) {
+                WhenModal([properties, &shown](QWidget* settings) {
+                    shown = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentText();
+                    properties == 1 ? qobject_cast<QDialog*>(settings)->accept()
+                                    : qobject_cast<QDialog*>(settings)->reject();
+                });
+                w->findChild<QPushButton*>(QStringLiteral("properties"))->click();
+            }
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(print.Execute());
+        if (properties != 0)
+            QCOMPARE(shown, QStringLiteral("A5"));
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("Querformat auf A5"));
+        const QString job = PrintAndSpool(edit);
+        QVERIFY(!job.isEmpty());
+        QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
+
+        QString again;
+        bool landscape = false;
+        WhenModal([&](QWidget* w) {
+            again = w->findChild<QComboBox*>(QStringLiteral("Papier"))->currentText();
+            landscape = w->findChild<QRadioButton*>(QStringLiteral("Querformat"))->isChecked();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        QVERIFY(!setup.Execute());
+        QCOMPARE(again, QStringLiteral("A5"));
+        QVERIFY(landscape);
+    }
+
+    void aCancelledPrintDialogKeepsTheCurrentPrinter()
+    {
+        QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
+        QWidget owner;
+        TPrintDialog print(&owner);
+        WhenModal([](QWidget* w) {
+            auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("TolvaneRand")));
+            QCOMPARE(printers->currentText(), QStringLiteral("TolvaneRand"));
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        QVERIFY(!print.Execute());
+        QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
+
+        TPrinterSetupDialog setup(&owner);
+        QString shown;
+        WhenModal([&shown](QWidget* w) {
+            shown = w->findChild<QComboBox*>(QStringLiteral("Drucker"))->currentText();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        QVERIFY(!setup.Execute());
+        QCOMPARE(shown, QStringLiteral("TolvanePDF"));
+
+        // Confirmed, the other printer becomes the current one.
+        WhenModal([](QWidget* w) {
+            auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("TolvaneRand")));
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(print.Execute());
+        QCOMPARE(Printer()->printerName(), QStringLiteral("TolvaneRand"));
+    }
+
+    // The print dialog, with its options shown, offers no page range, page set, selection or current page;
+    // it does offer the copies.
+    void thePrintDialogOffersNoPageRange()
+    {
+        QWidget owner;
+        TPrintDialog print(&owner);
+        QStringList offered;
+        bool copiesOffered = false;
+        WhenModal([&](QWidget* w) {
+            for (QPushButton* button : w->findChildren<QPushButton*>()) {
+                if (button->text().contains(QStringLiteral(">>")))
+                    button->click(); // shows the options
+            }
+            copiesOffered = w->findChild<QWidget*>(QStringLiteral("copies"))->isVisible();
+            for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
+                                     "printCurrentPage", "printSelection", "pageSetCombo"}) {
+                const QWidget* widget = w->findChild<QWidget*>(QString::fromLatin1(name));
+                if (widget && widget->isVisible())
+                    offered << QString::fromLatin1(name);
+            }
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(print.Execute());
+        QVERIFY(copiesOffered);
+        QCOMPARE(offered, QStringList());
+    }
+
+    // The text starts at the top-left corner of the printable area: the paper's corner on the PDF queue,
+    // the driver's margins on the other; the page is the paper, A5 here.
+    void theTextStartsAtThePrintableArea_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("top");
+        QTest::newRow("a queue without hardware margins") << QStringLiteral("TolvanePDF") << 0.0 << 0.0;
+        QTest::newRow("a queue with hardware margins") << QStringLiteral("TolvaneRand") << 18.0 << 36.0;
+    }
+    void theTextStartsAtThePrintableArea()
+    {
+        QFETCH(QString, queue);
+        QFETCH(double, left);
+        QFETCH(double, top);
+        QWidget owner;
+        TPrinterSetupDialog setup(&owner);
+        WhenModal([queue](QWidget* w) {
+            auto* printers = w->findChild<QComboBox*>(QStringLiteral("Drucker"));
+            printers->setCurrentIndex(printers->findText(queue));
+            auto* paper = w->findChild<QComboBox*>(QStringLiteral("Papier"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            qobject_cast<QDialog*>(w)->accept();
+        });
+        QVERIFY(setup.Execute());
+        QCOMPARE(Printer()->printerName(), queue);
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("Ecke"));
+        const QString job = PrintAndSpool(edit);
+        QVERIFY(!job.isEmpty());
+        QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("420 x 595 pts (A5)"));
+        // The word's box as pdftotext reports it, in points from the paper's top-left corner.
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch word =
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
+                .match(html);
+        QVERIFY2(word.hasMatch(), qPrintable(html));
+        const double x = word.captured(1).toDouble();
+        const double y = word.captured(2).toDouble();
+        QVERIFY2(x >= left && x < left + 3 && y >= top && y < top + 4,
+                 qPrintable(QStringLiteral("text at %1, %2 pt").arg(x).arg(y)));
+    }
+
 private:
     void WriteFile(const QString& name, const QString& text)
     {
         QFile file(m_dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
+    }
+
+    // Prints edit on the current printer and returns the job file that the scheduler kept.
+    QString PrintAndSpool(TRichEdit& edit)
+    {
+        const QDir spool(m_dir.filePath(QStringLiteral("spool")));
+        const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+        PrintRichEdit(edit, SpoolTitle());
+        ++m_spooled;
+        for (int i = 0; i < 100; ++i) {
+            for (const QString& name : spool.entryList({QStringLiteral("d*")}, QDir::Files)) {
+                if (!before.contains(name) && PdfPages(spool.filePath(name)) > 0)
+                    return spool.filePath(name);
+            }
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    static QString SpoolTitle()
+    {
+        return QStringLiteral("tolvane-spool-%1").arg(QCoreApplication::applicationPid());
+    }
+
+    // The PDF queue writes into PDF/ in the home folder of the job's owner, as the user database has it.
+    static QDir QueueOutput()
+    {
+        const passwd* account = getpwuid(geteuid());
+        return QDir(QString::fromLocal8Bit(account ? account->pw_dir : "/nonexistent") +
+                    QStringLiteral("/PDF"));
     }
 
     int Lpadmin(const QStringList& arguments)
@@ -145,6 +389,7 @@ private:
     QString m_socket;
     QProcess m_cupsd;
     QStringList m_written;
+    int m_spooled = 0;
 };
 
 QTEST_MAIN(TestPrintCups)

@@ -146,6 +146,50 @@ private slots:
         QCOMPARE(text.simplified().remove(QChar(u'\f')).trimmed(), words.join(u' '));
     }
 
+    // Lines at a page break are printed on one page only: the text of the printed file holds each once.
+    void eachLinePrintedOnce_data()
+    {
+        QTest::addColumn<bool>("oneParagraph");
+        QTest::newRow("300 lines") << false;
+        QTest::newRow("one paragraph wrapped over several pages") << true;
+    }
+    void eachLinePrintedOnce()
+    {
+        QFETCH(bool, oneParagraph);
+        QStringList words;
+        for (int i = 1; i <= (oneParagraph ? 1500 : 300); ++i)
+            words << QStringLiteral("Zeile%1").arg(i);
+        TRichEdit edit;
+        edit.setPlainText(words.join(oneParagraph ? u' ' : u'\n'));
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        QVERIFY(PdfPages(m_pdf) > 3);
+        QStringList printed =
+            PdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QCOMPARE(printed, words);
+    }
+
+    // A PDF file has no hardware margins: the page is the whole paper, whatever margins the printer had
+    // when it became the current one.
+    void theTextStartsAtThePapersCorner()
+    {
+        auto printer = PdfPrinter(m_pdf);
+        printer->setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        SetPrinter(std::move(printer));
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("Ecke"));
+        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch word =
+            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
+                .match(html);
+        QVERIFY2(word.hasMatch(), qPrintable(html));
+        QVERIFY2(word.captured(1).toDouble() < 3 && word.captured(2).toDouble() < 4,
+                 qPrintable(word.captured(0)));
+    }
+
     void aSelectionDoesNotLimitThePrint()
     {
         TRichEdit edit;

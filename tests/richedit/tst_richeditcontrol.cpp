@@ -166,10 +166,10 @@ void TestRichEditControl::settingsKeepTextFormatsAndModifiedFlag()
     edit.SetModified(modified);
     const QByteArray before = edit.SaveRtf();
     edit.SetWordWrap(true);
-    QCOMPARE(edit.lineWrapMode(), QTextEdit::WidgetWidth);
+    QCOMPARE(edit.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit.SetScrollBars(TRichEdit::ssBoth);
     edit.SetWordWrap(false);
-    QCOMPARE(edit.lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(edit.wordWrapMode(), QTextOption::NoWrap);
     edit.SetScrollBars(TRichEdit::ssNone);
     QCOMPARE(edit.SaveRtf(), before);
     QCOMPARE(edit.Modified(), modified);
