@@ -139,6 +139,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     SkipTaskbar(this);
+    KeepKeyboardFocus(this);
     Application->Run([this] { Neu1Click(); });
 }
 
