@@ -26,6 +26,8 @@ public:
     virtual bool Focused(int index) const = 0;
     virtual void Press(int index) = 0;
     virtual QString ShortcutOf(int index) const = 0;
+    // The open drop-down of a line, if it has one.
+    virtual QWidget* PopupOf(int index) const = 0;
 
     int IndexOf(const QAction* action) const
     {
@@ -50,9 +52,17 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_widget); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // A line's open drop-down is its one child, as with the platform's own menus.
+    QAccessibleInterface* child(int index) const override
+    {
+        QWidget* popup = index == 0 && isValid() ? m_owner->PopupOf(Index()) : nullptr;
+        return popup ? QAccessible::queryAccessibleInterface(popup) : nullptr;
+    }
+    int childCount() const override { return isValid() && m_owner->PopupOf(Index()) ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == this->child(0) ? 0 : -1;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -198,6 +208,10 @@ public:
     bool Focused(int) const override { return false; }
     void Press(int index) override { Bar()->OpenItem(index); }
     QString ShortcutOf(int) const override { return {}; }
+    QWidget* PopupOf(int index) const override
+    {
+        return index >= 0 && Bar()->OpenPopupItem() == index ? Bar()->OpenPopup() : nullptr;
+    }
 
 private:
     TbsSkinMainMenuBar* Bar() const { return static_cast<TbsSkinMainMenuBar*>(widget()); }
@@ -219,6 +233,19 @@ public:
     {
         QAction* action = Action(index);
         return action && !action->shortcut().isEmpty() ? ShortcutText(action->shortcut()) : QString();
+    }
+    QWidget* PopupOf(int index) const override
+    {
+        return index >= 0 && Popup()->ChildPopupIndex() == index ? Popup()->ChildPopup() : nullptr;
+    }
+    // Inside the line that opened it.
+    QAccessibleInterface* parent() const override
+    {
+        if (QWidget* opener = Popup()->Opener())
+            if (QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(opener))
+                if (QAccessibleInterface* line = owner->child(Popup()->OpenerIndex()))
+                    return line;
+        return LinesAccessible::parent();
     }
 
 private:

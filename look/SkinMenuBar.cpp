@@ -439,6 +439,7 @@ void TbsSkinMainMenuBar::ShowPopup(TbsSkinPopup* popup, const QRect& item, int i
 {
     m_popup = popup;
     m_popupItem = index;
+    popup->SetOpener(this, index);
     // The bar itself decides what a press outside the drop-down means for it.
     popup->setAttribute(Qt::WA_NoMouseReplay);
     connect(popup, &TbsSkinPopup::PointerMoved, this, &TbsSkinMainMenuBar::TrackPointer);

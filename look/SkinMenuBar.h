@@ -52,6 +52,8 @@ public:
     QRect MarkerRect() const { return m_markerRect; }
     // The drop-down the bar opened last, while it is open.
     TbsSkinPopup* OpenPopup() const { return m_popup; }
+    // The item whose drop-down is open, or -1 (also while the marker's list is open).
+    int OpenPopupItem() const { return m_popup ? std::max(-1, m_popupItem) : -1; }
     // Follows the pointer while a drop-down has it (global position).
     void TrackPointer(const QPoint& globalPos);
     // Opens an item as its accelerator key does: its drop-down with the first entry highlighted, or

@@ -458,6 +458,7 @@ void TbsSkinPopup::OpenChild(int index, bool byKey)
     auto* child = new TbsSkinPopup(action->menu()->actions(), m_skin, m_font, m_entries[index].height, this);
     m_child = child;
     m_childIndex = index;
+    child->SetOpener(this, index);
     connect(child, &TbsSkinPopup::PointerMoved, this, &TbsSkinPopup::PointerMoved);
     connect(child, &TbsSkinPopup::StepRequested, this, &TbsSkinPopup::StepRequested);
     connect(child, &TbsSkinPopup::PressedOutside, this, &TbsSkinPopup::PressedOutside);

@@ -49,6 +49,15 @@ public:
     }
     TbsSkinPopup* ChildPopup() const { return m_child; }
     TbsSkinPopup* ParentPopup() const { return m_parentPopup; }
+    int ChildPopupIndex() const { return m_child ? m_childIndex : -1; }
+    // The bar or drop-down whose line (index) opened this drop-down.
+    void SetOpener(QWidget* opener, int index)
+    {
+        m_opener = opener;
+        m_openerIndex = index;
+    }
+    QWidget* Opener() const { return m_opener; }
+    int OpenerIndex() const { return m_openerIndex; }
     // Chooses an entry as a click would; an entry with entries of its own opens them beside it.
     void ChooseEntry(int index);
     void SetHighlighted(int index);
@@ -101,5 +110,7 @@ private:
     QPointer<TbsSkinPopup> m_parentPopup;
     QPointer<TbsSkinPopup> m_child;
     int m_childIndex = -1;
+    QPointer<QWidget> m_opener;
+    int m_openerIndex = -1;
     bool m_waitRelease = false;
 };

@@ -318,6 +318,11 @@ void TestWindows::accessibleMenusAndEditor()
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
     QCOMPARE(menu->role(), QAccessible::PopupMenu);
     QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Bearbeiten"));
+    // The drop-down hangs below the item that opened it.
+    QCOMPARE(bar->child(1)->childCount(), 1);
+    QCOMPARE(bar->child(1)->child(0), menu);
+    QCOMPARE(menu->parent(), bar->child(1));
+    QCOMPARE(bar->child(0)->childCount(), 0);
     names.clear();
     for (int i = 0; i < menu->childCount(); ++i)
         names << menu->child(i)->text(QAccessible::Name);
