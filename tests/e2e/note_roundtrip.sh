@@ -30,7 +30,7 @@ stop_all() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    [ -n "$work" ] && rm -rf "$work"
+    [ -n "$work" ] && rm -rf "$work" "$work.log"
     pid= wm= xvfb= work=
     return 0
 }
@@ -43,7 +43,12 @@ wait_for() { # wait_for DESCRIPTION COMMAND...
 }
 fail() {
     echo "FAIL ($session): $*"
-    [ -n "$work" ] && echo "files: $(ls "$work")" && for f in "$work"/*; do [ -f "$f" ] && echo "$f: $("$rtfdump" "$f" 2>&1)"; done
+    if [ -n "$work" ]; then
+        for f in "$work"/*; do [ -f "$f" ] && echo "$f: $("$rtfdump" "$f" 2>&1 | head -3)"; done
+        [ -n "$pid" ] && { kill -0 "$pid" 2>/dev/null && echo "program running" || echo "program gone"; }
+        xdotool search --onlyvisible --name '' 2>/dev/null | while read -r w; do echo "window: $(xdotool getwindowname "$w")"; done
+        tail -20 "$work.log" 2>/dev/null
+    fi
     # A picture of the screen for whoever looks into it.
     [ -n "${TOLVANE_E2E_SHOT:-}" ] && import -window root "$TOLVANE_E2E_SHOT" 2>/dev/null
     exit 1
@@ -59,12 +64,15 @@ run_session() { # run_session none|openbox
     session=$1
     work=$(mktemp -d)
     local display=:$((100 + RANDOM % 300))
-    while [ -e "/tmp/.X11-unix/X${display#:}" ]; do display=:$((100 + RANDOM % 300)); done
+    while [ -e "/tmp/.X11-unix/X${display#:}" ] || [ -e "/tmp/.X${display#:}-lock" ]; do
+        display=:$((100 + RANDOM % 300))
+    done
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=$display HOME=$work LC_ALL=C.UTF-8
     unset QT_QPA_PLATFORM
     wait_for "the X server" xdotool getmouselocation
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start on $display"
     if [ "$session" = openbox ]; then
         command -v openbox >/dev/null || { echo "SKIP ($session): openbox missing"; stop_all; return 0; }
         openbox --sm-disable >/dev/null 2>&1 &
@@ -72,7 +80,7 @@ run_session() { # run_session none|openbox
         wait_for "openbox" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
     fi
 
-    (cd "$work" && exec "$program") &
+    (cd "$work" && exec "$program") >"$work.log" 2>&1 &
     pid=$!
     wait_for "the frame" window_named "Tolvane Notizen"
     local frame
@@ -85,7 +93,7 @@ run_session() { # run_session none|openbox
 
     # Typed right after start-up.
     sleep 0.5
-    xdotool type --delay 20 "Grüße aus Köln"
+    xdotool type --delay 60 "Grüße aus Köln"
     # Alt with a letter types nothing: no item has Q; Alt+D opens "Datei", Esc closes it again.
     xdotool key alt+q
     if [ -n "$atspi" ]; then
@@ -96,6 +104,7 @@ run_session() { # run_session none|openbox
         wait_for "Esc to close Datei" sh -c "! $atspi popup Datei"
         edge_of_screen "$frame"
     fi
+    [ -n "${NODRAG:-}" ] || drag_by_title "$frame"
 
     # Esc closes the note: "&Ja" (the default button) saves it, the save dialog takes the name.
     xdotool key Escape
@@ -189,6 +198,21 @@ edge_of_screen() {
     xdotool mousemove 5 5
     xdotool windowmove "$frame" "$home_x" "$home_y"
     sleep 0.3
+}
+
+# Dragging the title band moves the frame: by hand without a window manager, by openbox under it.
+drag_by_title() {
+    local frame=$1
+    eval "$(xdotool getwindowgeometry --shell "$frame")"
+    local x0=$X y0=$Y
+    xdotool mousemove $((X + 150)) $((Y + 12)) mousedown 1
+    for step in 1 2 3 4; do xdotool mousemove $((X + 150 + 15 * step)) $((Y + 12 + 10 * step)); sleep 0.05; done
+    xdotool mouseup 1
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$frame")"
+    [ $((X - x0)) -ge 50 ] && [ $((X - x0)) -le 70 ] && [ $((Y - y0)) -ge 30 ] && [ $((Y - y0)) -le 50 ] ||
+        fail "dragging the title band moved the frame by $((X - x0)),$((Y - y0)), not 60,40"
+    xdotool mousemove 5 5
 }
 
 run_session none

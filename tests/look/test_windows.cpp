@@ -33,6 +33,7 @@ private slots:
     void altKeysOpenTheNotesBarAndTypeNothing_data();
     void altKeysOpenTheNotesBarAndTypeNothing();
     void altLetterOnTheEmptyFrameOpensItsBar();
+    void clickOnTheFrameLeavesTheKeysWithTheNote();
     void accessibleMenusAndEditor();
     void closeQuestionShowsItsNoteCentredOnScreen();
     void fileDialogLeavesNoWindowBehind();
@@ -288,6 +289,22 @@ void TestWindows::altLetterOnTheEmptyFrameOpensItsBar()
     QTest::keyClick(popup, Qt::Key_Down);
     QCOMPARE(popup->Entry(popup->Highlighted()), m_frame->Oeffnen1);
     QTest::keyClick(popup, Qt::Key_Escape);
+}
+
+void TestWindows::clickOnTheFrameLeavesTheKeysWithTheNote()
+{
+    m_note->RichEdit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    // The frame's title band, and the area behind the notes.
+    QTest::mouseClick(m_frame.get(), Qt::LeftButton, {}, QPoint(150, 12));
+    QCOMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    QTest::mouseClick(m_frame->MdiArea->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    // So Esc closes the note, not the program.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_frame->isVisible());
+    QCOMPARE(m_frame->Notes().size(), 0);
 }
 
 void TestWindows::accessibleMenusAndEditor()
