@@ -55,6 +55,9 @@ fail() {
 }
 window_named() { xdotool search --onlyvisible --name "^$1\$"; }
 no_window_named() { ! window_named "$1" >/dev/null 2>&1; }
+# The keyboard focus arrives where the user expects it, with no help from the test.
+focused_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+wait_focus() { wait_for "the keyboard focus on '$1'" focused_is "$1"; }
 saved_text_is() { [ "$("$rtfdump" "$1" 2>/dev/null)" = "$2" ]; }
 # Only the frame is left on screen: no dialog, no completion list, no drop-down.
 only_the_frame() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = 1 ]; }
@@ -92,7 +95,8 @@ run_session() { # run_session none|openbox
     fi
 
     # Typed right after start-up.
-    sleep 0.5
+    wait_focus "Tolvane Notizen"
+    sleep 0.3
     xdotool type --delay 60 "Grüße aus Köln"
     # Alt with a letter types nothing: no item has Q; Alt+D opens "Datei", Esc closes it again.
     xdotool key alt+q
@@ -109,10 +113,11 @@ run_session() { # run_session none|openbox
     # Esc closes the note: "&Ja" (the default button) saves it, the save dialog takes the name.
     xdotool key Escape
     wait_for "the question" window_named "Bestätigung"
-    sleep 0.3
+    wait_focus "Bestätigung"
     xdotool key Return
     wait_for "the save dialog" window_named "Speichern unter"
-    sleep 0.5
+    wait_focus "Speichern unter"
+    sleep 0.3
     xdotool key ctrl+a
     xdotool type --delay 10 "$work/brief"
     xdotool key Return
@@ -120,12 +125,13 @@ run_session() { # run_session none|openbox
     expect_single_window
 
     # Right after the save dialog the frame has the keys: its own "Datei", "Öffnen".
-    sleep 0.3
+    wait_focus "Tolvane Notizen"
     xdotool key alt+d
     sleep 0.3
     xdotool key Down Return
     wait_for "the open dialog" window_named "Öffnen"
-    sleep 0.5
+    wait_focus "Öffnen"
+    sleep 0.3
     xdotool key ctrl+a
     xdotool type --delay 10 "$work/brief.txt"
     xdotool key Return
@@ -133,19 +139,20 @@ run_session() { # run_session none|openbox
     expect_single_window
 
     # Right after the open dialog the note has the keys: add a word at the start, save by closing.
+    wait_focus "Tolvane Notizen"
     sleep 0.3
     xdotool key ctrl+Home
     xdotool type --delay 20 "Neu: "
     xdotool key Escape
     wait_for "the second question" window_named "Bestätigung"
-    sleep 0.3
+    wait_focus "Bestätigung"
     xdotool key Return
     wait_for "the file saved again" saved_text_is "$work/brief.txt" "Neu: Grüße aus Köln"
     expect_single_window
 
     # Right after the close question: a new note through the frame's menu takes typed text, so
     # closing it asks again; "&Nein" drops it.
-    sleep 0.3
+    wait_focus "Tolvane Notizen"
     xdotool key alt+d
     sleep 0.3
     xdotool key Return
@@ -153,13 +160,13 @@ run_session() { # run_session none|openbox
     xdotool type --delay 20 "Entwurf"
     xdotool key Escape
     wait_for "the third question" window_named "Bestätigung"
-    sleep 0.3
+    wait_focus "Bestätigung"
     xdotool key alt+n
     wait_for "the question to go" no_window_named "Bestätigung"
     expect_single_window
 
     # Esc on the empty frame ends the run.
-    sleep 0.3
+    wait_focus "Tolvane Notizen"
     xdotool key Escape
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$pid" 2>/dev/null && fail "the program did not end"
