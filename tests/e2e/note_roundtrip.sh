@@ -66,16 +66,20 @@ expect_single_window() { wait_for "the dialog's windows to go" only_the_frame; }
 run_session() { # run_session none|openbox
     session=$1
     work=$(mktemp -d)
-    local display=:$((100 + RANDOM % 300))
-    while [ -e "/tmp/.X11-unix/X${display#:}" ] || [ -e "/tmp/.X${display#:}-lock" ]; do
-        display=:$((100 + RANDOM % 300))
+    # A display number that no other X server uses, not even through an abstract socket.
+    local n
+    for _ in $(seq 20); do
+        n=$((100 + RANDOM % 300))
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix ||
+            break
     done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: the server must not start over when a client (xdotool) leaves as the program connects.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
-    export DISPLAY=$display HOME=$work LC_ALL=C.UTF-8
+    export DISPLAY=:$n HOME=$work LC_ALL=C.UTF-8
     unset QT_QPA_PLATFORM
     wait_for "the X server" xdotool getmouselocation
-    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start on $display"
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
     if [ "$session" = openbox ]; then
         command -v openbox >/dev/null || { echo "SKIP ($session): openbox missing"; stop_all; return 0; }
         openbox --sm-disable >/dev/null 2>&1 &
