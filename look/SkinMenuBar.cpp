@@ -408,8 +408,12 @@ void TbsSkinMainMenuBar::PressItem(int index, bool byKey, bool buttonDown)
         action->trigger();
         return;
     }
+    // Only the pressed item stands out while its drop-down is open.
     m_pressed = index;
     m_highlighted = -1;
+    m_fadeTimer.stop();
+    for (MenuItem& item : m_items)
+        item.fade = 0;
     repaint();
     const QRect item = m_items[index].rect;
     // The item's own handler first, so the drop-down shows the entries as it left them.

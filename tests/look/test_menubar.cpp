@@ -309,6 +309,10 @@ void TestMenuBar::pointerTakesOpenDropDownAlong()
     QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Left);
     QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
     QVERIFY(m_model->triggered.isEmpty());
+    // Only the open item stands out: no other item keeps a highlight.
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        if (i != Item("&Fenster"))
+            QCOMPARE(m_bar->ItemFade(i), 0);
 }
 
 void TestMenuBar::releaseOfTheOpeningPress_data()
