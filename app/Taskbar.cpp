@@ -1,6 +1,10 @@
 #include "Taskbar.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -45,4 +49,62 @@ void SkipTaskbar(QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+namespace {
+
+class FocusKeeper : public QObject
+{
+public:
+    explicit FocusKeeper(QWidget* frame) : QObject(frame), m_frame(frame)
+    {
+        setObjectName(QStringLiteral("FocusKeeper"));
+        qApp->installEventFilter(this);
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &FocusKeeper::Activate);
+    }
+
+    void ActivateLater() { m_timer.start(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || watched == m_frame || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+            ActivateLater();
+        return false;
+    }
+
+private:
+    void Activate()
+    {
+        if (!m_frame || !m_frame->isVisible() || QApplication::activePopupWidget())
+            return;
+        // A modal window still open (the save dialog after the close question) keeps the keys.
+        QWidget* target = QApplication::activeModalWidget();
+        if (!target)
+            target = m_frame;
+        if (!target->isVisible())
+            return;
+        target->raise();
+        target->activateWindow();
+    }
+
+    QPointer<QWidget> m_frame;
+    QTimer m_timer;
+};
+
+} // namespace
+
+void KeepKeyboardFocus(QWidget* frame)
+{
+    auto* keeper = static_cast<FocusKeeper*>(
+        frame->findChild<QObject*>(QStringLiteral("FocusKeeper"), Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new FocusKeeper(frame);
+    keeper->ActivateLater();
 }

@@ -57,11 +57,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tolvane Notizen"));
     setProperty("HelpContext", 1070);
-    setFocusPolicy(Qt::StrongFocus);
+    // The frame takes the keys only when it holds no note (see below): a click on its title band or
+    // on the area behind the notes leaves them with the active note.
+    setFocusPolicy(Qt::NoFocus);
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    MdiArea->setFocusPolicy(Qt::NoFocus);
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(MdiArea);
@@ -123,8 +126,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::CommitData);
     // With the last note gone the frame itself takes the keys, so that Esc, F1 and its menu work.
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
-        if (!active && MdiArea->subWindowList().isEmpty() && isActiveWindow())
-            setFocus(Qt::OtherFocusReason);
+        if (!active && MdiArea->subWindowList().isEmpty())
+            setFocus(Qt::OtherFocusReason); // at once, or when the frame is next activated
     });
 
     // Client size 560 x 405 below the menu bar and inside the skin's border, centred on the screen
@@ -164,6 +167,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     SkipTaskbar(this);
+    KeepKeyboardFocus(this);
     Application->Run([this] { Neu1Click(); });
     const QList<QMdiSubWindow*> notes = MdiArea->subWindowList(QMdiArea::CreationOrder);
     if (!notes.isEmpty())

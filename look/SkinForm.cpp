@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -336,6 +337,33 @@ QRect TbsBusinessSkinForm::SizedGeometry(const QPoint& globalPos) const
     return g;
 }
 
+bool TbsBusinessSkinForm::HandToWindowManager(THitZone zone)
+{
+    // A top-level window is moved and sized by the window manager where it can (snapping, tiling,
+    // Wayland); it keeps the limits through the window's minimum and maximum size. A note inside the
+    // frame, or a platform that cannot, is moved by hand.
+    if (m_host || !m_form->isWindow() || !UseSystemMoveResize)
+        return false;
+    QWindow* window = m_form->windowHandle();
+    if (!window)
+        return false;
+    if (zone == hzCaption)
+        return window->startSystemMove();
+    Qt::Edges edges;
+    switch (zone) {
+    case hzLeft: edges = Qt::LeftEdge; break;
+    case hzRight: edges = Qt::RightEdge; break;
+    case hzTop: edges = Qt::TopEdge; break;
+    case hzBottom: edges = Qt::BottomEdge; break;
+    case hzTopLeft: edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case hzTopRight: edges = Qt::TopEdge | Qt::RightEdge; break;
+    case hzBottomLeft: edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case hzBottomRight: edges = Qt::BottomEdge | Qt::RightEdge; break;
+    default: return false;
+    }
+    return window->startSystemResize(edges);
+}
+
 bool TbsBusinessSkinForm::FormMouseEvent(QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu)
@@ -349,6 +377,10 @@ bool TbsBusinessSkinForm::FormMouseEvent(QEvent* event)
     case QEvent::MouseButtonPress:
         if (me->button() != Qt::LeftButton || zone == hzNone)
             return zone != hzNone;
+        if (zone != hzButton && HandToWindowManager(zone)) {
+            emit WindowChanged();
+            return true;
+        }
         m_drag = zone;
         m_dragStart = global;
         m_dragGeometry = WindowHost()->geometry();

@@ -63,6 +63,8 @@ public:
     int MaxWidth = 0;
     int MaxHeight = 0;
     TbsPositionInMonitor PositionInMonitor = bspDefault;
+    // A top-level form hands moving and sizing to the window manager where it supports that.
+    bool UseSystemMoveResize = true;
 
     void SetSkinData(TbsSkinData* skin);
     TbsSkinData* SkinData() const { return m_skin; }
@@ -116,6 +118,7 @@ private:
     bool ButtonWorks(TbsCaptionButton button) const;
     void RunButton(TbsCaptionButton button);
     bool FormMouseEvent(QEvent* event);
+    bool HandToWindowManager(THitZone zone);
     QRect SizedGeometry(const QPoint& globalPos) const;
 
     QWidget* m_form;

@@ -1,11 +1,14 @@
 #include "SkinMenuBar.h"
 
+#include "SkinAccessible.h"
 #include "SkinData.h"
 #include "SkinForm.h"
 #include "SkinPopup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +25,7 @@ TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
 {
     DefItemFont = QFont(QStringLiteral("Arial"));
     DefItemFont.setPixelSize(14);
+    InstallSkinAccessibility();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_fadeTimer, &QTimer::timeout, this, &TbsSkinMainMenuBar::FadeStep);
@@ -122,31 +126,55 @@ bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* form = parentWidget();
-    if (key->modifiers() != Qt::AltModifier || !widget || !form || widget != QApplication::focusWidget() ||
+    if (!widget || !form || widget != QApplication::focusWidget() ||
         (widget != form && !form->isAncestorOf(widget)))
         return false;
-    // Alt and an item's letter open it while the focus is in the bar's own window but not in a text
-    // control (a note's editor keeps its keys) nor in a window of its own inside it (a note).
-    if (widget->testAttribute(Qt::WA_InputMethodEnabled))
-        return false;
+    // A window of its own inside the bar's window (a note in the frame) has its own bar.
     for (QWidget* w = widget; w && w != form; w = w->parentWidget())
         if (qobject_cast<QMdiSubWindow*>(w))
             return false;
+    return HandleKey(static_cast<QKeyEvent*>(event));
+}
+
+bool TbsSkinMainMenuBar::HandleKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // F10 opens the first item that has entries.
+    if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        for (int i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].hidden && m_items[i].action && m_items[i].action->isEnabled() && HasEntries(i)) {
+                OpenItem(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    // Alt and an item's letter open that item.
     for (int i = 0; i < m_items.size(); ++i) {
         QAction* action = m_items[i].action;
         if (!action || !action->isEnabled() || m_items[i].hidden)
             continue;
         const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
         if (!mnemonic.isEmpty() && mnemonic[0].key() == Qt::Key(key->key())) {
-            ClosePopups();
-            PressItem(i, true);
+            OpenItem(i);
             return true;
         }
     }
-    return false;
+    // Alt with any other character types nothing.
+    const QString text = key->text();
+    return !text.isEmpty() && text[0].isPrint();
+}
+
+void TbsSkinMainMenuBar::OpenItem(int index)
+{
+    if (index < 0 || index >= m_items.size() || !m_items[index].action || !m_items[index].action->isEnabled())
+        return;
+    ClosePopups();
+    PressItem(index, true, false);
 }
 
 void TbsSkinMainMenuBar::LayoutItems()
@@ -297,10 +325,11 @@ void TbsSkinMainMenuBar::HoverAt(const QPoint& pos)
     int index = ItemAt(pos);
     if (index >= 0 && (!m_items[index].action || !m_items[index].action->isEnabled()))
         index = -1;
-    // While an item is pressed, the pressed look follows the pointer onto items with entries.
-    if (m_pressed >= 0 && index >= 0 && index != m_pressed && HasEntries(index)) {
+    // While a drop-down of the bar is open, the pointer takes it along onto other items with entries.
+    const bool open = m_popup && m_popup->isVisible() && m_popupItem != MarkerItem;
+    if (open && index >= 0 && index != m_popupItem && HasEntries(index)) {
         ClosePopups();
-        PressItem(index);
+        PressItem(index, false, QGuiApplication::mouseButtons() & Qt::LeftButton);
         return;
     }
     if (index == m_highlighted)
@@ -353,57 +382,138 @@ void TbsSkinMainMenuBar::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint pos = event->position().toPoint();
     m_pointerInside = true;
+    m_closedItem = -1;
     if (m_markerVisible && m_markerRect.contains(pos)) {
-        OpenMarkerList();
+        ClosePopups();
+        OpenMarkerList(true);
         return;
     }
     const int index = ItemAt(pos);
     if (index < 0 || !m_items[index].action || !m_items[index].action->isEnabled())
         return;
     ClosePopups();
-    PressItem(index);
+    PressItem(index, false, true);
 }
 
-void TbsSkinMainMenuBar::PressItem(int index, bool byKey)
+void TbsSkinMainMenuBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_popup)
+        m_popup->ReleaseSeen();
+}
+
+void TbsSkinMainMenuBar::PressItem(int index, bool byKey, bool buttonDown)
 {
     QPointer<QAction> action = m_items[index].action;
     if (!HasEntries(index)) {
         action->trigger();
         return;
     }
+    // Only the pressed item stands out while its drop-down is open.
     m_pressed = index;
     m_highlighted = -1;
+    m_fadeTimer.stop();
+    for (MenuItem& item : m_items)
+        item.fade = 0;
     repaint();
-    const QRect below = m_items[index].rect;
+    const QRect item = m_items[index].rect;
     // The item's own handler first, so the drop-down shows the entries as it left them.
     action->trigger();
     if (!action || !action->menu() || m_pressed != index)
         return;
     auto* popup = new TbsSkinPopup(action->menu()->actions(), PopupSkin(), PopupFont(), PopupItemHeight());
-    ShowPopup(popup, below);
+    popup->setAccessibleName(WithoutMnemonic(action->text()));
+    ShowPopup(popup, item, index, buttonDown && !byKey);
     // Opened from the keyboard, the first entry is highlighted.
     if (byKey)
         popup->HighlightFirst();
 }
 
-void TbsSkinMainMenuBar::OpenMarkerList()
+void TbsSkinMainMenuBar::OpenMarkerList(bool buttonDown)
 {
     QList<QAction*> hidden;
     for (const MenuItem& item : m_items)
         if (item.hidden && item.action)
             hidden.append(item.action);
-    ClosePopups();
     if (!hidden.isEmpty())
-        ShowPopup(new TbsSkinPopup(hidden, PopupSkin(), PopupFont(), PopupItemHeight()), m_markerRect);
+        ShowPopup(new TbsSkinPopup(hidden, PopupSkin(), PopupFont(), PopupItemHeight()), m_markerRect, MarkerItem,
+                  buttonDown);
 }
 
-void TbsSkinMainMenuBar::ShowPopup(TbsSkinPopup* popup, const QRect& below)
+void TbsSkinMainMenuBar::ShowPopup(TbsSkinPopup* popup, const QRect& item, int index, bool buttonDown)
 {
     m_popup = popup;
+    m_popupItem = index;
+    popup->SetOpener(this, index);
+    // The bar itself decides what a press outside the drop-down means for it.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
     connect(popup, &TbsSkinPopup::PointerMoved, this, &TbsSkinMainMenuBar::TrackPointer);
-    const QPoint at = PopupToUp ? mapToGlobal(QPoint(below.left(), below.top() - popup->height()))
-                                : mapToGlobal(QPoint(below.left(), below.bottom() + 2));
-    popup->Popup(at);
+    connect(popup, &TbsSkinPopup::PressedOutside, this, &TbsSkinMainMenuBar::PressedOutside);
+    connect(popup, &TbsSkinPopup::StepRequested, this, &TbsSkinMainMenuBar::StepItem);
+    connect(popup, &TbsSkinPopup::Closed, this, [this, popup] { PopupClosed(popup); });
+    // The release of the press that opened it must not choose the entry that comes to lie under the
+    // pointer.
+    if (buttonDown)
+        popup->WaitForRelease();
+    const QRect anchor(mapToGlobal(item.topLeft()), item.size());
+    if (PopupToUp)
+        popup->Popup(QPoint(anchor.left(), anchor.top() - popup->height()));
+    else
+        popup->PopupBelow(anchor);
+}
+
+void TbsSkinMainMenuBar::PopupClosed(TbsSkinPopup* popup)
+{
+    if (m_popup && m_popup != popup)
+        return;
+    // Back to rest: nothing pressed, the item under the pointer highlighted.
+    m_closedItem = m_popupItem;
+    m_popup = nullptr;
+    m_popupItem = -1;
+    m_pressed = -1;
+    const QPoint pos = mapFromGlobal(QCursor::pos());
+    int index = rect().contains(pos) ? ItemAt(pos) : -1;
+    if (index >= 0 && (!m_items[index].action || !m_items[index].action->isEnabled()))
+        index = -1;
+    m_highlighted = index;
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i].fade = i == m_highlighted ? FadeSteps() : 0;
+    update();
+}
+
+void TbsSkinMainMenuBar::PressedOutside(const QPoint& globalPos)
+{
+    // A press on the bar while a drop-down was open: on the item that opened it, the drop-down just
+    // closes; on another item, that item opens.
+    const QPoint pos = mapFromGlobal(globalPos);
+    const int closed = m_closedItem;
+    m_closedItem = -1;
+    if (!isVisible() || !rect().contains(pos))
+        return;
+    m_pointerInside = true;
+    if (m_markerVisible && m_markerRect.contains(pos)) {
+        if (closed != MarkerItem)
+            OpenMarkerList(true);
+        return;
+    }
+    const int index = ItemAt(pos);
+    if (index < 0 || index == closed || !m_items[index].action || !m_items[index].action->isEnabled())
+        return;
+    PressItem(index, false, true);
+}
+
+void TbsSkinMainMenuBar::StepItem(int step)
+{
+    if (m_popupItem < 0 || m_items.isEmpty())
+        return;
+    const int n = int(m_items.size());
+    for (int i = 1; i < n; ++i) {
+        const int index = ((m_popupItem + step * i) % n + n) % n;
+        if (!m_items[index].hidden && m_items[index].action && m_items[index].action->isEnabled() &&
+            HasEntries(index)) {
+            OpenItem(index);
+            return;
+        }
+    }
 }
 
 void TbsSkinMainMenuBar::ClosePopups()
@@ -411,4 +521,5 @@ void TbsSkinMainMenuBar::ClosePopups()
     if (m_popup)
         m_popup->CloseChain();
     m_popup = nullptr;
+    m_popupItem = -1;
 }

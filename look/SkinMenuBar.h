@@ -52,8 +52,13 @@ public:
     QRect MarkerRect() const { return m_markerRect; }
     // The drop-down the bar opened last, while it is open.
     TbsSkinPopup* OpenPopup() const { return m_popup; }
+    // The item whose drop-down is open, or -1 (also while the marker's list is open).
+    int OpenPopupItem() const { return m_popup ? std::max(-1, m_popupItem) : -1; }
     // Follows the pointer while a drop-down has it (global position).
     void TrackPointer(const QPoint& globalPos);
+    // Opens an item as its accelerator key does: its drop-down with the first entry highlighted, or
+    // its command when it has no entries.
+    void OpenItem(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -65,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,10 +90,14 @@ private:
     int ItemAt(const QPoint& pos) const;
     bool HasEntries(int index) const;
     void HoverAt(const QPoint& pos);
-    void PressItem(int index, bool byKey = false);
-    void OpenMarkerList();
-    void ShowPopup(TbsSkinPopup* popup, const QRect& below);
+    void PressItem(int index, bool byKey, bool buttonDown);
+    void OpenMarkerList(bool buttonDown);
+    void ShowPopup(TbsSkinPopup* popup, const QRect& below, int item, bool buttonDown);
     void ClosePopups();
+    void PopupClosed(TbsSkinPopup* popup);
+    void PressedOutside(const QPoint& globalPos);
+    void StepItem(int step);
+    bool HandleKey(QKeyEvent* key);
     void FadeStep();
     QFont ItemFont() const;
     QFont PopupFont() const;
@@ -104,5 +114,9 @@ private:
     bool m_markerVisible = false;
     QRect m_markerRect;
     QPointer<TbsSkinPopup> m_popup;
+    // The item whose drop-down is open (MarkerItem for the marker's list), and the one closed last.
+    int m_popupItem = -1;
+    int m_closedItem = -1;
+    static constexpr int MarkerItem = -2;
     QTimer m_fadeTimer;
 };

@@ -1,7 +1,9 @@
 #include "SkinPopup.h"
 
+#include "SkinAccessible.h"
 #include "SkinData.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -66,6 +68,7 @@ TbsSkinPopup::TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* sk
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_skin(skin), m_font(font),
       m_parentPopup(parentPopup)
 {
+    InstallSkinAccessibility();
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFont(font);
@@ -117,18 +120,63 @@ QRect TbsSkinPopup::EntryRect(int index) const
     return QRect(2, m_entries[index].top, width() - 4, m_entries[index].height);
 }
 
+namespace {
+
+QRect WorkArea(const QPoint& at, const QWidget* widget)
+{
+    if (const QScreen* screen = QGuiApplication::screenAt(at))
+        return screen->availableGeometry();
+    return widget->screen() ? widget->screen()->availableGeometry() : QRect();
+}
+
+int Clamp(int value, int low, int high)
+{
+    return std::max(low, std::min(value, high));
+}
+
+} // namespace
+
 void TbsSkinPopup::Popup(const QPoint& pos)
 {
     QPoint at = pos;
-    if (const QScreen* screen =
-            QGuiApplication::screenAt(pos) ? QGuiApplication::screenAt(pos) : this->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - m_width)));
-        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - m_height)));
+    const QRect area = WorkArea(pos, this);
+    if (area.isValid()) {
+        at.setX(Clamp(at.x(), area.left(), area.right() + 1 - m_width));
+        at.setY(Clamp(at.y(), area.top(), area.bottom() + 1 - m_height));
     }
     move(at);
     show();
     setFocus(Qt::PopupFocusReason);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::PopupMenuStart);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TbsSkinPopup::PopupBelow(const QRect& anchor)
+{
+    const QRect area = WorkArea(anchor.center(), this);
+    const int below = anchor.bottom() + 2;
+    const int above = anchor.top() - m_height;
+    int y = below;
+    if (area.isValid() && below + m_height - 1 > area.bottom()) {
+        // Not below the item: above it, or where the room is larger, but never over the item while
+        // either side has room.
+        if (above >= area.top())
+            y = above;
+        else if (anchor.top() - area.top() > area.bottom() - anchor.bottom())
+            y = above;
+    }
+    Popup(QPoint(anchor.left(), y));
+}
+
+void TbsSkinPopup::PopupBeside(const QRect& anchor)
+{
+    const QRect area = WorkArea(anchor.center(), this);
+    int x = anchor.right() + 1;
+    if (area.isValid() && x + m_width - 1 > area.right() && anchor.left() - m_width >= area.left())
+        x = anchor.left() - m_width;
+    Popup(QPoint(x, anchor.top()));
 }
 
 void TbsSkinPopup::CloseChain()
@@ -230,42 +278,82 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
 
 void TbsSkinPopup::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    emit PointerMoved(event->globalPosition().toPoint());
-    if (rect().contains(pos)) {
-        const int index = EntryAt(pos);
-        const int wanted = index >= 0 && !m_entries[index].separator && m_entries[index].action &&
-                                   m_entries[index].action->isEnabled()
-                               ? index
-                               : -1;
-        if (wanted != m_highlighted) {
-            m_highlighted = wanted;
-            update();
-        }
-    }
+    const QPoint global = event->globalPosition().toPoint();
+    emit PointerMoved(global);
+    if (rect().contains(event->position().toPoint()))
+        HoverAt(global);
+    else if (m_parentPopup && m_parentPopup->isVisible() && m_parentPopup->geometry().contains(global))
+        m_parentPopup->HoverAt(global);
+}
+
+void TbsSkinPopup::HoverAt(const QPoint& global)
+{
+    const int index = EntryAt(mapFromGlobal(global));
+    const bool usable = index >= 0 && !m_entries[index].separator && m_entries[index].action &&
+                        m_entries[index].action->isEnabled();
+    const int wanted = usable ? index : -1;
+    if (wanted >= 0 && wanted == m_childIndex && m_child)
+        return;
+    if (wanted != m_highlighted)
+        SetHighlighted(wanted);
+    // An entry with entries of its own opens them on hover; another entry closes them.
+    if (wanted >= 0 && m_entries[wanted].action->menu())
+        OpenChild(wanted, false);
+    else if (wanted >= 0 && m_child)
+        m_child->close();
 }
 
 void TbsSkinPopup::mousePressEvent(QMouseEvent* event)
 {
-    if (!rect().contains(event->position().toPoint()))
-        CloseChain();
+    const QPoint global = event->globalPosition().toPoint();
+    if (rect().contains(event->position().toPoint())) {
+        // A press inside: its release may choose.
+        m_waitRelease = false;
+        return;
+    }
+    // On a drop-down that opened this one: this one closes, that one takes the press.
+    if (m_parentPopup && m_parentPopup->isVisible() && m_parentPopup->geometry().contains(global)) {
+        QPointer<TbsSkinPopup> parent = m_parentPopup;
+        close();
+        if (parent) {
+            parent->m_waitRelease = false;
+            parent->HoverAt(global);
+        }
+        return;
+    }
+    QPointer<TbsSkinPopup> self(this);
+    CloseChain();
+    if (self)
+        emit PressedOutside(global);
 }
 
 void TbsSkinPopup::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // The release of the press that opened the drop-down chooses nothing, wherever it happens.
+    if (m_waitRelease) {
+        m_waitRelease = false;
+        return;
+    }
     const int index = EntryAt(event->position().toPoint());
-    if (index >= 0 && !m_entries[index].separator)
+    if (index >= 0 && !m_entries[index].separator && rect().contains(event->position().toPoint()))
         Choose(index);
 }
 
 void TbsSkinPopup::leaveEvent(QEvent*)
 {
-    if (m_highlighted >= 0 && !m_child) {
-        m_highlighted = -1;
-        update();
+    if (m_highlighted >= 0 && !m_child)
+        SetHighlighted(-1);
+}
+
+void TbsSkinPopup::hideEvent(QHideEvent*)
+{
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::PopupMenuEnd);
+        QAccessible::updateAccessibility(&event);
     }
+    emit Closed();
 }
 
 void TbsSkinPopup::keyPressEvent(QKeyEvent* event)
@@ -277,10 +365,22 @@ void TbsSkinPopup::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up:
         MoveHighlight(-1);
         return;
+    case Qt::Key_Right:
+        if (m_highlighted >= 0 && m_entries[m_highlighted].action && m_entries[m_highlighted].action->menu())
+            OpenChild(m_highlighted, true);
+        else
+            emit StepRequested(1);
+        return;
+    case Qt::Key_Left:
+        if (m_parentPopup)
+            close();
+        else
+            emit StepRequested(-1);
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_highlighted >= 0)
-            Choose(m_highlighted);
+            Choose(m_highlighted, true);
         return;
     case Qt::Key_Escape:
         close();
@@ -294,11 +394,25 @@ void TbsSkinPopup::keyPressEvent(QKeyEvent* event)
         for (int i = 0; i < m_entries.size(); ++i) {
             if (!m_entries[i].separator && m_entries[i].action &&
                 Mnemonic(m_entries[i].action->text()) == letter) {
-                Choose(i);
+                Choose(i, true);
                 return;
             }
         }
     }
+}
+
+void TbsSkinPopup::SetHighlighted(int index)
+{
+    if (index == m_highlighted)
+        return;
+    m_highlighted = index;
+    update();
+    if (index >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit HighlightChanged(index);
 }
 
 void TbsSkinPopup::MoveHighlight(int step)
@@ -311,32 +425,65 @@ void TbsSkinPopup::MoveHighlight(int step)
         index = index < 0 ? (step > 0 ? 0 : n - 1) : (index + step + n) % n;
         const PopupEntry& entry = m_entries[index];
         if (!entry.separator && entry.action && entry.action->isEnabled()) {
-            m_highlighted = index;
-            update();
+            SetHighlighted(index);
             return;
         }
     }
 }
 
-void TbsSkinPopup::Choose(int index)
+void TbsSkinPopup::ChooseEntry(int index)
+{
+    if (index >= 0 && index < m_entries.size() && !m_entries[index].separator)
+        Choose(index, true);
+}
+
+void TbsSkinPopup::OpenChild(int index, bool byKey)
+{
+    QPointer<QAction> action = m_entries[index].action;
+    if (!action || !action->isEnabled() || !action->menu())
+        return;
+    if (m_child && m_childIndex == index) {
+        if (byKey)
+            m_child->HighlightFirst();
+        return;
+    }
+    SetHighlighted(index);
+    if (m_child)
+        m_child->close();
+    // An item of the menu bar listed behind its marker: its own handler first, then its entries.
+    QPointer<TbsSkinPopup> self(this);
+    action->trigger();
+    if (!self || !action || !action->menu() || action->menu()->actions().isEmpty() || !isVisible())
+        return;
+    auto* child = new TbsSkinPopup(action->menu()->actions(), m_skin, m_font, m_entries[index].height, this);
+    m_child = child;
+    m_childIndex = index;
+    child->SetOpener(this, index);
+    connect(child, &TbsSkinPopup::PointerMoved, this, &TbsSkinPopup::PointerMoved);
+    connect(child, &TbsSkinPopup::StepRequested, this, &TbsSkinPopup::StepRequested);
+    connect(child, &TbsSkinPopup::PressedOutside, this, &TbsSkinPopup::PressedOutside);
+    connect(child, &TbsSkinPopup::Closed, this, [this, child] {
+        if (m_child == child || !m_child) {
+            m_child = nullptr;
+            m_childIndex = -1;
+        }
+    });
+    if (!byKey && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        child->WaitForRelease();
+    // Beside this drop-down, its first entry level with the chosen one.
+    const QRect row(mapToGlobal(QPoint(0, EntryRect(index).top() - 3)), QSize(width(), EntryRect(index).height()));
+    child->PopupBeside(row);
+    if (byKey)
+        child->HighlightFirst();
+}
+
+void TbsSkinPopup::Choose(int index, bool byKey)
 {
     QPointer<QAction> action = m_entries[index].action;
     if (!action)
         return;
-    if (QMenu* menu = action->menu()) {
-        // An item of the menu bar listed behind its marker: its own handler first, then its entries.
-        if (!action->isEnabled())
-            return;
-        m_highlighted = index;
-        update();
-        if (m_child)
-            m_child->close();
-        action->trigger();
-        if (!menu->actions().isEmpty()) {
-            m_child = new TbsSkinPopup(menu->actions(), m_skin, m_font, m_entries[index].height, this);
-            connect(m_child, &TbsSkinPopup::PointerMoved, this, &TbsSkinPopup::PointerMoved);
-            m_child->Popup(mapToGlobal(EntryRect(index).topRight() + QPoint(2, -3)));
-        }
+    if (action->menu()) {
+        OpenChild(index, byKey);
         return;
     }
     const bool enabled = action->isEnabled();

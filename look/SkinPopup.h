@@ -27,6 +27,16 @@ public:
 
     // Shows the drop-down with its top-left corner at pos, kept inside the work area.
     void Popup(const QPoint& pos);
+    // Shows the drop-down below anchor (global), or above it when it does not fit below; never over
+    // the anchor while the work area has room on either side.
+    void PopupBelow(const QRect& anchor);
+    // Shows the drop-down right of anchor (global), or left of it when it does not fit on the right.
+    void PopupBeside(const QRect& anchor);
+
+    // The left button that opened the drop-down is still down: its release chooses nothing.
+    void WaitForRelease() { m_waitRelease = true; }
+    void ReleaseSeen() { m_waitRelease = false; }
+    bool WaitingForRelease() const { return m_waitRelease; }
 
     int EntryCount() const { return int(m_entries.size()); }
     QAction* Entry(int index) const;
@@ -34,10 +44,23 @@ public:
     int Highlighted() const { return m_highlighted; }
     void HighlightFirst()
     {
-        m_highlighted = -1;
+        SetHighlighted(-1);
         MoveHighlight(1);
     }
     TbsSkinPopup* ChildPopup() const { return m_child; }
+    TbsSkinPopup* ParentPopup() const { return m_parentPopup; }
+    int ChildPopupIndex() const { return m_child ? m_childIndex : -1; }
+    // The bar or drop-down whose line (index) opened this drop-down.
+    void SetOpener(QWidget* opener, int index)
+    {
+        m_opener = opener;
+        m_openerIndex = index;
+    }
+    QWidget* Opener() const { return m_opener; }
+    int OpenerIndex() const { return m_openerIndex; }
+    // Chooses an entry as a click would; an entry with entries of its own opens them beside it.
+    void ChooseEntry(int index);
+    void SetHighlighted(int index);
     QSize sizeHint() const override;
 
     // Closes this drop-down, the ones it opened and the ones that opened it.
@@ -46,6 +69,12 @@ public:
 signals:
     // The pointer moved while a drop-down has it (global position), inside the drop-down or not.
     void PointerMoved(const QPoint& globalPos);
+    // A press outside every drop-down closed them (global position).
+    void PressedOutside(const QPoint& globalPos);
+    // Left or Right with nothing to open or close here: the bar moves to a neighbouring item.
+    void StepRequested(int step);
+    void HighlightChanged(int index);
+    void Closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +83,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct PopupEntry
@@ -65,8 +95,10 @@ private:
     };
 
     int EntryAt(const QPoint& pos) const;
+    void HoverAt(const QPoint& globalPos);
     void MoveHighlight(int step);
-    void Choose(int index);
+    void Choose(int index, bool byKey = false);
+    void OpenChild(int index, bool byKey);
     QColor TextColor(bool enabled) const;
 
     const TbsSkinData* m_skin;
@@ -77,4 +109,8 @@ private:
     int m_height = 0;
     QPointer<TbsSkinPopup> m_parentPopup;
     QPointer<TbsSkinPopup> m_child;
+    int m_childIndex = -1;
+    QPointer<QWidget> m_opener;
+    int m_openerIndex = -1;
+    bool m_waitRelease = false;
 };

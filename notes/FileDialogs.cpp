@@ -1,6 +1,45 @@
 #include "FileDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
 #include <QFileDialog>
+#include <QTimer>
+
+namespace {
+
+// The name field's completion list is a window of its own: it goes when the dialog goes, and it does
+// not come back (its folder may finish loading later) while the dialog is hidden.
+class CompletionCloser : public QObject
+{
+public:
+    explicit CompletionCloser(QFileDialog* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Hide) {
+            for (QCompleter* completer : m_dialog->findChildren<QCompleter*>()) {
+                if (QAbstractItemView* popup = completer->popup()) {
+                    popup->removeEventFilter(this);
+                    popup->installEventFilter(this);
+                    popup->hide();
+                }
+            }
+        } else if (watched != m_dialog && event->type() == QEvent::Show && !m_dialog->isVisible()) {
+            QTimer::singleShot(0, static_cast<QWidget*>(watched), &QWidget::hide);
+        }
+        return false;
+    }
+
+private:
+    QFileDialog* m_dialog;
+};
+
+} // namespace
 
 QFileDialog* CreateFileDialog(QWidget* parent, const char* objectName, bool forSaving)
 {
@@ -12,6 +51,7 @@ QFileDialog* CreateFileDialog(QWidget* parent, const char* objectName, bool forS
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
+    new CompletionCloser(dialog);
     return dialog;
 }
 

@@ -100,7 +100,9 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     auto* effectsLayout = new QVBoxLayout(effects);
     effectsLayout->addWidget(m_strikeOut);
     effectsLayout->addWidget(m_underline);
-    effectsLayout->addWidget(new QLabel(QStringLiteral("&Farbe:"), effects));
+    auto* colorLabel = new QLabel(QStringLiteral("&Farbe:"), effects);
+    colorLabel->setBuddy(m_color);
+    effectsLayout->addWidget(colorLabel);
     effectsLayout->addWidget(m_color);
 
     auto* sampleBox = new QGroupBox(QStringLiteral("Beispiel"), this);

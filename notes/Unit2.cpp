@@ -25,12 +25,34 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 const QString NoName = QStringLiteral("ohne Namen");
 constexpr int ClientWidth = 438;
 constexpr int ClientHeight = 343;
+} // namespace
+
+namespace {
+// A message box centred on the screen rather than on its parent window.
+class ScreenCentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+        if (!shown)
+            return;
+        const QRect area = shown->geometry();
+        move(std::max(area.left(), area.left() + (area.width() - width()) / 2),
+             std::max(area.top(), area.top() + (area.height() - height()) / 2));
+    }
+};
 } // namespace
 
 QString FileNamePart(const QString& path)
@@ -104,7 +126,7 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     drops->Watch(this);
     drops->Watch(RichEdit1->viewport());
 
-    setWindowTitle(QStringLiteral("Ohne Namen"));
+    SetCaption(QStringLiteral("Ohne Namen"));
     FormCreate();
 
     // Shown at once: centred in the frame's client area, active, the editor focused.
@@ -227,6 +249,7 @@ void TForm2::FormCreate()
 void TForm2::SetCaption(const QString& caption)
 {
     setWindowTitle(caption);
+    RichEdit1->setAccessibleName(caption);
 }
 
 void TForm2::DateiLaden(const QString& path)
@@ -273,7 +296,12 @@ bool TForm2::FormCloseQuery()
     if (!RichEdit1->Modified())
         return true;
 
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
+    // The note asked about is the one in front, so that the user sees which one it is.
+    if (m_host && m_host->mdiArea()) {
+        m_host->mdiArea()->setActiveSubWindow(m_host);
+        m_host->raise();
+    }
+    ScreenCentredMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
                     QStringLiteral("Änderungen speichern in %1?").arg(DateiName), QMessageBox::NoButton,
                     window());
     box.setObjectName(QStringLiteral("CloseQuery"));

@@ -71,6 +71,13 @@ struct MenuModel : QObject
     }
 };
 
+// A pointer move delivered straight to a drop-down, as the pointer grab of an open drop-down does.
+void MoveOver(QWidget* popup, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, popup->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popup, &move);
+}
+
 int EntryIndex(TbsSkinPopup* popup, const QString& text)
 {
     for (int i = 0; i < popup->EntryCount(); ++i)
@@ -91,7 +98,10 @@ private slots:
     void editFlagsFreshAtEveryOpening();
     void itemWithoutEntriesRunsAtOnce();
     void disabledItemDoesNothing();
-    void escKeepsPressedLookUntilPointerLeaves();
+    void escLeavesTheBarAtRest();
+    void pointerTakesOpenDropDownAlong();
+    void releaseOfTheOpeningPress_data();
+    void releaseOfTheOpeningPress();
     void leavingIntoDropDownRebuildsAndKeepsItOpen();
     void keysInDropDown_data();
     void keysInDropDown();
@@ -235,37 +245,116 @@ void TestMenuBar::disabledItemDoesNothing()
     QCOMPARE(DarkestPixel(shot, shot.rect()), QColor(128, 128, 128));
 }
 
-void TestMenuBar::escKeepsPressedLookUntilPointerLeaves()
+void TestMenuBar::escLeavesTheBarAtRest()
 {
     TbsSkinPopup* popup = Press("&Datei");
     QVERIFY(popup);
-    QTest::keyClick(popup, Qt::Key_Escape);
-    QTRY_VERIFY(!m_bar->OpenPopup());
-    // The bar is not told: "&Datei" stays pressed, and the pointer takes the pressed look along.
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isPressed);
-    QTest::mouseMove(m_bar, m_bar->ItemRect(Item("&Bearbeiten")).center());
-    QCOMPARE(m_model->editHandlerRuns, 1);
-    QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
-    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
-    popup = m_bar->OpenPopup();
-    QVERIFY(popup);
-    QVERIFY(EntryIndex(popup, "&Kopieren") >= 0);
     QTest::keyClick(popup, Qt::Key_Escape);
     QTRY_VERIFY(!m_bar->OpenPopup());
-    // Off the bar: rebuilt, every item normal again.
-    const QImage pressed = m_bar->grab().toImage();
+    // Nothing pressed any more; the item under the pointer is only highlighted.
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        QVERIFY(m_bar->ItemState(i) != TbsSkinMainMenuBar::isPressed);
+    QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isHighlighted);
+    // Moving over the bar opens nothing.
+    QTest::mouseMove(m_bar, m_bar->ItemRect(Item("&Bearbeiten")).center());
+    QVERIFY(!m_bar->OpenPopup());
+    QCOMPARE(m_model->editHandlerRuns, 0);
+    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isHighlighted);
+    // The next click opens the drop-down, and only that item looks pressed.
+    popup = Press("&Bearbeiten");
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(m_model->editHandlerRuns, 1);
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        QCOMPARE(m_bar->ItemState(i) == TbsSkinMainMenuBar::isPressed, i == Item("&Bearbeiten"));
+    // Off the bar: rebuilt, every item normal again; the drop-down stays.
     QTest::mouseMove(m_note.client, QPoint(100, 100));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(m_bar, &leave);
+    m_bar->TrackPointer(m_note.client->mapToGlobal(QPoint(100, 100)));
     QCOMPARE(m_leaves, 1);
     for (int i = 0; i < m_bar->ItemCount(); ++i)
         QCOMPARE(m_bar->ItemState(i), TbsSkinMainMenuBar::isNormal);
     QTRY_COMPARE(m_bar->ItemFade(Item("&Bearbeiten")), 0);
-    QVERIFY(m_bar->grab().toImage() != pressed);
-    // Back on the bar, an item is only highlighted, not opened.
-    QTest::mouseMove(m_bar, m_bar->ItemRect(Item("&Zeichen")).center());
-    QVERIFY(!m_bar->OpenPopup());
-    QCOMPARE(m_bar->ItemState(Item("&Zeichen")), TbsSkinMainMenuBar::isHighlighted);
+    QCOMPARE(m_bar->OpenPopup(), popup);
+}
+
+void TestMenuBar::pointerTakesOpenDropDownAlong()
+{
+    TbsSkinPopup* popup = Press("&Datei");
+    QVERIFY(popup);
+    // While a drop-down is open, the pointer over another item opens that item's entries.
+    m_bar->TrackPointer(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center()));
+    popup = m_bar->OpenPopup();
+    QVERIFY(popup);
+    QVERIFY(EntryIndex(popup, "&Kopieren") >= 0);
+    QCOMPARE(m_model->editHandlerRuns, 1);
+    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
+    QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
+    // A press on the item whose drop-down is open closes it; a press on another opens that one.
+    QTest::mousePress(popup, Qt::LeftButton, {},
+                      popup->mapFromGlobal(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center())));
+    QTRY_VERIFY(!m_bar->OpenPopup());
+    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isNormal);
+    popup = Press("&Datei");
+    QTest::mousePress(popup, Qt::LeftButton, {},
+                      popup->mapFromGlobal(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Zeichen")).center())));
+    QVERIFY(m_bar->OpenPopup());
+    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Links") >= 0);
+    // Left and Right go on to the neighbouring items with entries, past "&Hilfe".
+    QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Right);
+    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
+    QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Right);
+    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Neu") >= 0);
+    QCOMPARE(m_bar->OpenPopup()->Highlighted(), 0);
+    QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Left);
+    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
+    QVERIFY(m_model->triggered.isEmpty());
+    // Only the open item stands out: no other item keeps a highlight.
+    for (int i = 0; i < m_bar->ItemCount(); ++i)
+        if (i != Item("&Fenster"))
+            QCOMPARE(m_bar->ItemFade(i), 0);
+}
+
+void TestMenuBar::releaseOfTheOpeningPress_data()
+{
+    QTest::addColumn<bool>("atBottom");
+    QTest::newRow("drop-down below the item") << false;
+    QTest::newRow("drop-down above the item, at the bottom of the screen") << true;
+}
+
+void TestMenuBar::releaseOfTheOpeningPress()
+{
+    QFETCH(bool, atBottom);
+    const QRect area = m_frame->window->screen()->availableGeometry();
+    if (atBottom) {
+        // The note's bar a few pixels above the bottom of the work area.
+        m_note.Host()->move(0, 0);
+        const QPoint bar = m_bar->mapToGlobal(QPoint(0, 0));
+        m_frame->window->move(m_frame->window->pos() + QPoint(0, area.bottom() - 30 - bar.y()));
+        QTRY_COMPARE(m_bar->mapToGlobal(QPoint(0, 0)).y(), area.bottom() - 30);
+    }
+    const int datei = Item("&Datei");
+    const QRect item(m_bar->mapToGlobal(m_bar->ItemRect(datei).topLeft()), m_bar->ItemRect(datei).size());
+    QTest::mouseMove(m_bar, m_bar->ItemRect(datei).center());
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, m_bar->ItemRect(datei).center());
+    QPointer<TbsSkinPopup> popup = m_bar->OpenPopup();
+    QVERIFY(popup);
+    QVERIFY(area.contains(popup->geometry()));
+    // Never over the item that opened it: below it, or above it when it does not fit below.
+    QVERIFY(!popup->geometry().intersects(item));
+    if (atBottom)
+        QCOMPARE(popup->geometry().bottom(), item.top() - 1);
+    else
+        QCOMPARE(popup->geometry().top(), item.bottom() + 2);
+    // The release of that press goes to the drop-down (it has the pointer) and chooses nothing, even
+    // over an entry.
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->EntryRect(0).center());
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY(m_model->triggered.isEmpty());
+    // A click inside then chooses.
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->EntryRect(EntryIndex(popup, "&Schließen")).center());
+    QCOMPARE(m_model->triggered, QStringList{"&Schließen"});
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestMenuBar::leavingIntoDropDownRebuildsAndKeepsItOpen()
@@ -348,8 +437,9 @@ void TestMenuBar::keysInDropDown()
     }
     QCOMPARE(m_model->triggered, runs.isEmpty() ? QStringList() : QStringList{runs});
     QVERIFY(!m_model->popupDuringEntry);
-    // The bar still shows the item pressed.
-    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
+    // The item looks pressed while its drop-down is open, and no longer once it has closed.
+    QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")) == TbsSkinMainMenuBar::isPressed,
+             popup && popup->isVisible());
 }
 
 void TestMenuBar::mouseInDropDown_data()
@@ -485,11 +575,29 @@ void TestMenuBar::overflowMarkerListsHiddenItems()
     for (int i = 0; i < list->EntryCount(); ++i)
         listed << list->Entry(i)->text();
     QCOMPARE(listed, hidden);
-    // An item with entries opens them beside the list; an item without entries runs.
+    // An item with entries opens them beside the list: on a click, on hover and with Right; Left
+    // closes them again. An item without entries runs.
     QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(EntryIndex(list, "&Fenster")).center());
     QVERIFY(list->ChildPopup());
     QCOMPARE(list->ChildPopup()->Entry(0)->text(), QStringLiteral("&Nebeneinander"));
+    QVERIFY(!list->ChildPopup()->geometry().intersects(list->geometry()));
     QTest::keyClick(list->ChildPopup(), Qt::Key_Escape);
+    QVERIFY(!list->ChildPopup());
+    MoveOver(list, list->EntryRect(EntryIndex(list, "&Zeichen")).center());
+    QVERIFY(list->ChildPopup());
+    QCOMPARE(list->ChildPopup()->Entry(0)->text(), QStringLiteral("&Links"));
+    QCOMPARE(list->ChildPopup()->Highlighted(), -1);
+    MoveOver(list, list->EntryRect(EntryIndex(list, "&Hilfe")).center());
+    QTRY_VERIFY(!list->ChildPopup());
+    QVERIFY(m_model->triggered.isEmpty());
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(list->ChildPopup());
+    QCOMPARE(list->ChildPopup()->Entry(list->ChildPopup()->Highlighted())->text(),
+             QStringLiteral("&Nebeneinander"));
+    QTest::keyClick(list->ChildPopup(), Qt::Key_Left);
+    QVERIFY(!list->ChildPopup());
+    QVERIFY(list->isVisible());
     QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(EntryIndex(list, "&Hilfe")).center());
     QCOMPARE(m_model->triggered, QStringList{"&Hilfe"});
     QVERIFY(!QApplication::activePopupWidget());

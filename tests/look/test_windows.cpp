@@ -1,5 +1,6 @@
 // The skin on the program's own windows: the frame and its notes, their skinned menu bars.
 #include "LookTestSupport.h"
+#include "ModalDriver.h"
 #include "SkinMenuBar.h"
 #include "SkinPopup.h"
 #include "Startup.h"
@@ -8,8 +9,13 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 
 class TestWindows : public QObject
 {
@@ -21,10 +27,17 @@ private slots:
     void everyWindowCarriesItsOwnSkin();
     void editFlagsFreshAtEveryOpening();
     void hilfeRunsWithoutDropDown();
-    void pressedDateiMovesToBearbeitenUntilPointerLeaves();
+    void openDropDownMovesToBearbeitenUntilPointerLeaves();
     void choosingAnEntryRunsItsHandler();
     void narrowNoteHidesItemsBehindMarker();
-    void altLetterOpensOnlyTheFocusedWindowsBar();
+    void altKeysOpenTheNotesBarAndTypeNothing_data();
+    void altKeysOpenTheNotesBarAndTypeNothing();
+    void altLetterOnTheEmptyFrameOpensItsBar();
+    void clickOnTheFrameLeavesTheKeysWithTheNote();
+    void accessibleMenusAndEditor();
+    void closeQuestionShowsItsNoteCentredOnScreen();
+    void fileDialogLeavesNoWindowBehind();
+    void fontDialogLabelsHaveBuddies();
     void noteTitleButtonsDoNothing_data();
     void noteTitleButtonsDoNothing();
     void frameClosesByCloseButtonAndSystemMenu_data();
@@ -158,18 +171,17 @@ void TestWindows::hilfeRunsWithoutDropDown()
     QVERIFY(!QApplication::activePopupWidget());
 }
 
-void TestWindows::pressedDateiMovesToBearbeitenUntilPointerLeaves()
+void TestWindows::openDropDownMovesToBearbeitenUntilPointerLeaves()
 {
+    m_note->RichEdit1->setPlainText("Text");
+    m_note->RichEdit1->selectAll();
     TbsSkinPopup* popup = Press("&Datei");
     QVERIFY(popup);
     QCOMPARE(popup->Entry(0), m_note->Neu2);
-    QTest::keyClick(popup, Qt::Key_Escape);
-    QTRY_VERIFY(!m_bar->OpenPopup());
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isPressed);
 
-    m_note->RichEdit1->setPlainText("Text");
-    m_note->RichEdit1->selectAll();
-    QTest::mouseMove(m_bar, m_bar->ItemRect(Item("&Bearbeiten")).center());
+    // The open drop-down has the pointer and reports it over "&Bearbeiten".
+    m_bar->TrackPointer(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center()));
     popup = m_bar->OpenPopup();
     QVERIFY(popup);
     QCOMPARE(popup->Entry(0), m_note->Ausschneiden1);
@@ -179,7 +191,9 @@ void TestWindows::pressedDateiMovesToBearbeitenUntilPointerLeaves()
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
 
     // Into the drop-down: the bar is rebuilt by bsSkinMainMenuBar1MouseLeave, the drop-down stays.
-    QTest::mouseMove(popup, popup->EntryRect(0).center());
+    QMouseEvent move(QEvent::MouseMove, popup->EntryRect(0).center(), popup->mapToGlobal(popup->EntryRect(0).center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popup, &move);
     for (int i = 0; i < m_bar->ItemCount(); ++i)
         QCOMPARE(m_bar->ItemState(i), TbsSkinMainMenuBar::isNormal);
     QVERIFY(popup->isVisible());
@@ -221,14 +235,48 @@ void TestWindows::narrowNoteHidesItemsBehindMarker()
         QCOMPARE(list->Entry(i), hidden[i]);
 }
 
-void TestWindows::altLetterOpensOnlyTheFocusedWindowsBar()
+void TestWindows::altKeysOpenTheNotesBarAndTypeNothing_data()
 {
-    // Typed into a note's editor, Alt+D stays there: the note's bar does not open.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens"); // the first entry of the drop-down, or none
+    QTest::newRow("Alt+D opens Datei") << int(Qt::Key_D) << "d" << int(Qt::AltModifier) << "Neu2";
+    QTest::newRow("Alt+B opens Bearbeiten") << int(Qt::Key_B) << "b" << int(Qt::AltModifier) << "Ausschneiden1";
+    QTest::newRow("Alt+Shift+Z opens Zeichen")
+        << int(Qt::Key_Z) << "Z" << int(Qt::AltModifier | Qt::ShiftModifier) << "Links1";
+    QTest::newRow("F10 opens Datei") << int(Qt::Key_F10) << "" << int(Qt::NoModifier) << "Neu2";
+    QTest::newRow("Alt+Q: no item, types nothing") << int(Qt::Key_Q) << "q" << int(Qt::AltModifier) << "";
+    QTest::newRow("Alt+ü: types nothing") << int(Qt::Key_Udiaeresis) << "ü" << int(Qt::AltModifier) << "";
+}
+
+void TestWindows::altKeysOpenTheNotesBarAndTypeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
     m_note->RichEdit1->setFocus();
-    QTest::keyClick(m_note->RichEdit1, Qt::Key_D, Qt::AltModifier);
-    QVERIFY(!QApplication::activePopupWidget());
-    m_note->RichEdit1->SetModified(false);
-    // With the frame itself focused, the frame's "&Datei" opens, its first entry highlighted.
+    QTRY_COMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    QTest::sendKeyEvent(QTest::Click, m_note->RichEdit1, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_note->RichEdit1->toPlainText(), QString());
+    QVERIFY(!m_note->RichEdit1->Modified());
+    TbsSkinPopup* popup = m_bar->OpenPopup();
+    if (opens.isEmpty()) {
+        QVERIFY(!QApplication::activePopupWidget());
+        return;
+    }
+    QVERIFY(popup);
+    QCOMPARE(popup->Entry(0)->objectName(), opens);
+    QVERIFY(popup->Highlighted() >= 0);
+    // The frame's own bar stays shut.
+    QVERIFY(!m_frame->bsSkinMainMenuBar1->OpenPopup());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(!m_bar->OpenPopup());
+}
+
+void TestWindows::altLetterOnTheEmptyFrameOpensItsBar()
+{
     m_note->Host()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::setActiveWindow(nullptr);
@@ -241,6 +289,169 @@ void TestWindows::altLetterOpensOnlyTheFocusedWindowsBar()
     QTest::keyClick(popup, Qt::Key_Down);
     QCOMPARE(popup->Entry(popup->Highlighted()), m_frame->Oeffnen1);
     QTest::keyClick(popup, Qt::Key_Escape);
+}
+
+void TestWindows::clickOnTheFrameLeavesTheKeysWithTheNote()
+{
+    m_note->RichEdit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    // The frame's title band, and the area behind the notes.
+    QTest::mouseClick(m_frame.get(), Qt::LeftButton, {}, QPoint(150, 12));
+    QCOMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    QTest::mouseClick(m_frame->MdiArea->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(QApplication::focusWidget(), m_note->RichEdit1);
+    // So Esc closes the note, not the program.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_frame->isVisible());
+    QCOMPARE(m_frame->Notes().size(), 0);
+}
+
+void TestWindows::accessibleMenusAndEditor()
+{
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(m_bar);
+    QVERIFY(bar);
+    QCOMPARE(bar->role(), QAccessible::MenuBar);
+    QStringList names;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* item = bar->child(i);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->parent(), bar);
+        QCOMPARE(bar->indexOfChild(item), i);
+        QCOMPARE(item->rect(), QRect(m_bar->mapToGlobal(m_bar->ItemRect(i).topLeft()), m_bar->ItemRect(i).size()));
+        QCOMPARE(item->state().hasPopup, m_bar->ItemAction(i) != m_note->Hilfe1);
+        names << item->text(QAccessible::Name);
+    }
+    QCOMPARE(names, (QStringList{"Datei", "Bearbeiten", "Zeichen", "Fenster", "Hilfe"}));
+    QCOMPARE(bar->childAt(bar->child(2)->rect().center().x(), bar->child(2)->rect().center().y()), bar->child(2));
+
+    // Its press action opens the drop-down, a popup menu of the entries with their states.
+    QAccessibleActionInterface* open = bar->child(1)->actionInterface();
+    QVERIFY(open);
+    open->doAction(QAccessibleActionInterface::showMenuAction());
+    TbsSkinPopup* popup = m_bar->OpenPopup();
+    QVERIFY(popup);
+    QVERIFY(bar->child(1)->state().pressed);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Bearbeiten"));
+    // The drop-down hangs below the item that opened it.
+    QCOMPARE(bar->child(1)->childCount(), 1);
+    QCOMPARE(bar->child(1)->child(0), menu);
+    QCOMPARE(menu->parent(), bar->child(1));
+    QCOMPARE(bar->child(0)->childCount(), 0);
+    names.clear();
+    for (int i = 0; i < menu->childCount(); ++i)
+        names << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, (QStringList{"Ausschneiden", "Kopieren", "Einfügen", "Löschen", "", "Alles auswählen"}));
+    QCOMPARE(menu->child(4)->role(), QAccessible::Separator);
+    QVERIFY(menu->child(1)->state().disabled);
+    QVERIFY(menu->child(1)->actionInterface()->actionNames().isEmpty());
+    QVERIFY(!menu->child(5)->state().disabled);
+    QCOMPARE(menu->child(1)->text(QAccessible::Accelerator), QStringLiteral("Strg+C"));
+    QCOMPARE(menu->focusChild(), menu->child(popup->Highlighted()));
+    QTest::keyClick(popup, Qt::Key_Escape);
+
+    open = bar->child(2)->actionInterface();
+    open->doAction(QAccessibleActionInterface::showMenuAction());
+    menu = QAccessible::queryAccessibleInterface(m_bar->OpenPopup());
+    QVERIFY(menu->child(0)->state().checkable);
+    QVERIFY(menu->child(0)->state().checked);
+    QVERIFY(menu->child(1)->state().checkable);
+    QVERIFY(!menu->child(1)->state().checked);
+    // Choosing "Rechts" through its press action.
+    menu->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_note->Rechts1->isChecked());
+
+    // The editor is named after its note.
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(m_note->RichEdit1);
+    QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Ohne Namen"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brief.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Hallo");
+    file.close();
+    m_note->DateiLaden(path);
+    QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("brief.txt"));
+}
+
+void TestWindows::closeQuestionShowsItsNoteCentredOnScreen()
+{
+    // The frame off the screen's centre, so that a box centred on it would be elsewhere.
+    m_frame->move(m_frame->screen()->geometry().topLeft());
+    TForm2* first = m_note;
+    m_frame->Neu1Click();
+    TForm2* second = m_frame->Notes().first();
+    for (TForm2* note : {first, second})
+        QTest::sendKeyEvent(QTest::Click, note->RichEdit1, Qt::Key_unknown, QStringLiteral("x"), Qt::NoModifier);
+    QCOMPARE(m_frame->Notes(), (QList<TForm2*>{second, first}));
+    // Both are "ohne Namen": the user tells them apart by the note in front.
+    QList<QWidget*> active;
+    QList<QPoint> centres;
+    auto answer = [&](QWidget* modal) {
+        active << m_frame->MdiArea->activeSubWindow()->widget();
+        centres << modal->geometry().center();
+        ModalDriver::Press(modal, QStringLiteral("&Nein"));
+    };
+    ModalDriver::WhenModal(answer);
+    QTimer::singleShot(100, [&] { ModalDriver::WhenModal(answer); });
+    m_frame->Beenden1Click();
+    QCOMPARE(active, (QList<QWidget*>{second, first}));
+    const QPoint screenCentre = m_frame->screen()->geometry().center();
+    for (const QPoint& centre : centres)
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 6,
+                 qPrintable(QString("%1,%2 screen %3,%4").arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+}
+
+void TestWindows::fileDialogLeavesNoWindowBehind()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"brief.txt", "briefe.txt", "bericht.txt"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    bool completionShown = false;
+    ModalDriver::WhenModal([&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        dialog->setDirectory(dir.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->clear();
+        // Typing lists the names that begin so; Enter takes the typed name.
+        QTest::keyClicks(name, QStringLiteral("brief"));
+        completionShown = QTest::qWaitFor([&] {
+            for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+                if (completer->popup() && completer->popup()->isVisible())
+                    return true;
+            return false;
+        });
+        name->setText(dir.filePath(QStringLiteral("brief.txt")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    m_frame->Oeffnen1Click();
+    QCOMPARE(m_frame->Notes().first()->Caption(), QStringLiteral("brief.txt"));
+    QVERIFY(completionShown);
+    QTest::qWait(200);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(window == m_frame.get() || !window->isVisible(), window->metaObject()->className());
+}
+
+void TestWindows::fontDialogLabelsHaveBuddies()
+{
+    QStringList shown;
+    ModalDriver::WhenModal([&](QWidget* modal) {
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text().contains(u'&'))
+                shown << label->text() + (label->buddy() ? "" : " (without buddy)");
+        static_cast<QDialog*>(modal)->reject();
+    });
+    m_note->Font1Click();
+    QVERIFY(shown.contains(QStringLiteral("&Farbe:")));
+    for (const QString& text : shown)
+        QVERIFY2(!text.endsWith(QLatin1String("(without buddy)")), qPrintable(text));
 }
 
 void TestWindows::noteTitleButtonsDoNothing_data()
