@@ -14,6 +14,7 @@ class QMimeData;
 class QPainter;
 class QTextCharFormat;
 class QPaintDevice;
+class QTextDocument;
 
 // The note's editing control. Positions count a paragraph break as one character, the same in every
 // operation (text length, selection, format range).
@@ -39,8 +40,17 @@ public:
     void SetModified(bool modified);
 
     // Whole content. LoadRtf returns false, leaving the content as it was, when the bytes are not RTF.
+    // Both throw std::length_error, leaving the content as it was, for content taller than
+    // MaxContentHeight. After a load the caret is at the start, the content is not modified and there
+    // is nothing to undo.
     bool LoadRtf(const QByteArray& bytes);
     void LoadPlainText(const QByteArray& bytes);
+
+    // Qt's document layout places lines only above 2^23 pixels; below that bound there is room for
+    // about 600,000 lines in the note's font.
+    static constexpr qreal MaxContentHeight = 8'000'000;
+    // The height of doc laid out without wrapping, from its lines and their fonts, never less.
+    static qreal UnwrappedHeight(const QTextDocument& doc);
     QByteArray SaveRtf() const;
 
     // Text length and selection.
@@ -83,6 +93,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    std::unique_ptr<QTextDocument> newDocument() const;
+    void showDocument(std::unique_ptr<QTextDocument> doc);
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
