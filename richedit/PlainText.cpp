@@ -14,6 +14,8 @@ QString Decode(const QByteArray& bytes)
         raw.clear();
         CodePage::Decode(CodePage::Ansi, std::string_view(bytes.constData(), size_t(bytes.size())), raw);
     }
+    if (!raw.contains(QLatin1Char('\r')))
+        return raw;
     QString text;
     text.reserve(raw.size());
     const QChar* p = raw.constData();

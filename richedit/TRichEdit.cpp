@@ -117,9 +117,9 @@ std::unique_ptr<QTextDocument> TRichEdit::newDocument() const
     return doc;
 }
 
-void TRichEdit::showDocument(std::unique_ptr<QTextDocument> doc)
+void TRichEdit::showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks)
 {
-    if (UnwrappedHeight(*doc) > MaxContentHeight)
+    if (UnwrappedHeight(*doc, lineBreaks) > MaxContentHeight)
         throw std::length_error("content taller than the layout can place");
     doc->setUndoRedoEnabled(true); // with an empty history
     doc->setModified(false);
@@ -142,11 +142,12 @@ bool TRichEdit::LoadRtf(const QByteArray& bytes)
 void TRichEdit::LoadPlainText(const QByteArray& bytes)
 {
     std::unique_ptr<QTextDocument> doc = newDocument();
-    QTextCursor(doc.get()).insertText(PlainText::Decode(bytes), QTextCharFormat());
-    showDocument(std::move(doc));
+    const QString text = PlainText::Decode(bytes);
+    QTextCursor(doc.get()).insertText(text, QTextCharFormat());
+    showDocument(std::move(doc), text.contains(QChar::LineSeparator));
 }
 
-qreal TRichEdit::UnwrappedHeight(const QTextDocument& doc)
+qreal TRichEdit::UnwrappedHeight(const QTextDocument& doc, bool lineBreaks)
 {
     // Line height by character format; a line is as tall as the tallest format in its paragraph.
     QHash<int, qreal> heights;
@@ -165,7 +166,8 @@ qreal TRichEdit::UnwrappedHeight(const QTextDocument& doc)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             line = qMax(line, lineHeight(frag.charFormat(), frag.charFormatIndex()));
-            lines += int(frag.text().count(QChar::LineSeparator));
+            if (lineBreaks)
+                lines += int(frag.text().count(QChar::LineSeparator));
         }
         const QTextBlockFormat format = b.blockFormat();
         height += line * lines + format.topMargin() + format.bottomMargin();

@@ -50,7 +50,8 @@ public:
     // about 600,000 lines in the note's font.
     static constexpr qreal MaxContentHeight = 8'000'000;
     // The height of doc laid out without wrapping, from its lines and their fonts, never less.
-    static qreal UnwrappedHeight(const QTextDocument& doc);
+    // lineBreaks false: the caller knows that no paragraph holds a line break.
+    static qreal UnwrappedHeight(const QTextDocument& doc, bool lineBreaks = true);
     QByteArray SaveRtf() const;
 
     // Text length and selection.
@@ -94,7 +95,7 @@ protected:
 
 private:
     std::unique_ptr<QTextDocument> newDocument() const;
-    void showDocument(std::unique_ptr<QTextDocument> doc);
+    void showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks = true);
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 

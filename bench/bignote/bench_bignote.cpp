@@ -39,13 +39,13 @@
 namespace {
 
 // A document of about the given size: paragraphs of runs in changing fonts, sizes, styles and
-// colours, with umlauts, Unicode escapes, tabs and line breaks.
+// colours, with umlauts, Unicode escapes and tabs.
 QByteArray generateRtf(qsizetype bytes)
 {
     QRandomGenerator rng(20240);
     static const char* words[] = {"Notiz",       "Gr\\'fc\\'dfe", "Stra\\'dfe", "\\u937?mega", "und",
                                   "der",         "Text",          "\\'e4rger",  "Tolvane",     "\\{x\\}",
-                                  "Preis \\'80", "\\tab",         "\\line",     "Zeile"};
+                                  "Preis \\'80", "\\tab",         "Zeile"};
     QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
         "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset238 Courier New;}"
@@ -162,20 +162,6 @@ template <class F> Timed timed(QWidget* viewport, F action)
     return {cpuSeconds() - cpu, wall.nsecsElapsed() / 1e9};
 }
 
-// Lets the lazy layout of the rest of the document run to its end; returns the wall seconds it took.
-double settleLayout(QTextDocument* doc)
-{
-    QElapsedTimer wall, quiet;
-    wall.start();
-    quiet.start();
-    QObject context;
-    QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &context,
-                     [&quiet] { quiet.start(); });
-    while (quiet.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return (wall.nsecsElapsed() - quiet.nsecsElapsed()) / 1e9;
-}
-
 // The program's frame with its first note, shown.
 TForm2* showNote(TForm1*& frame)
 {
@@ -275,10 +261,8 @@ int child(int argc, char** argv)
         TForm1* frame = nullptr;
         TForm2* note = showNote(frame);
         TRichEdit* edit = note->RichEdit1;
-        if (!file.isEmpty()) {
+        if (!file.isEmpty())
             note->DateiLaden(file);
-            report("background", settleLayout(edit->document()));
-        }
         QWidget* view = edit->viewport();
         edit->setFocus();
         report("type", typing(edit, view, Qt::Key_X, 15));
@@ -422,9 +406,7 @@ int main(int argc, char** argv)
     std::printf("  plain-text note %.0f MB (+%.0f)   QPlainTextEdit %.0f MB (+%.0f)\n", txtOpen[0]["peak"],
                 txtOpen[0]["grown"], plain[0]["peak"], plain[0]["grown"]);
 
-    std::printf("\nEditing in the 1x RTF note against an empty note (CPU ms, with painting; the rest of the "
-                "note was laid out in the background in %.1f s wall):\n",
-                bigEdit.at("background"));
+    std::printf("\nEditing at the start of the 1x RTF note against an empty note (CPU ms, with painting):\n");
     for (const char* key : {"type", "enter", "backspace", "words", "bold", "face", "align", "wrap", "unwrap",
                             "selectdelete", "undo"}) {
         const double big = bigEdit.at(key) * 1e3, empty = emptyEdit.at(key) * 1e3;
