@@ -100,16 +100,14 @@ QByteArray readAll(const QString& path)
         throw EError(loadFailed);
     QByteArray bytes;
     try {
-        // Read into place; a file that grows meanwhile is read on, up to the limit.
+        // Read into place; at the expected end a small read shows whether the file grew meanwhile.
         bytes.resize(qsizetype(st.st_size));
         qsizetype used = 0;
+        char more[65536];
         for (;;) {
-            if (used == bytes.size()) {
-                if (used >= limit)
-                    throw EError(loadFailed);
-                bytes.resize(std::min<qint64>(limit, used + std::max<qsizetype>(65536, used / 2)));
-            }
-            const ssize_t n = ::read(file.fd, bytes.data() + used, size_t(bytes.size() - used));
+            const bool atEnd = used == bytes.size();
+            const ssize_t n = atEnd ? ::read(file.fd, more, sizeof more)
+                                    : ::read(file.fd, bytes.data() + used, size_t(bytes.size() - used));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -117,6 +115,11 @@ QByteArray readAll(const QString& path)
             }
             if (n == 0)
                 break;
+            if (atEnd) {
+                if (used + n > limit)
+                    throw EError(loadFailed);
+                bytes.append(more, n);
+            }
             used += n;
         }
         bytes.truncate(used);
