@@ -46,9 +46,10 @@ public:
     bool LoadRtf(const QByteArray& bytes);
     void LoadPlainText(const QByteArray& bytes);
 
-    // Qt's document layout places lines only above 2^23 pixels; below that bound there is room for
-    // about 600,000 lines in the note's font.
-    static constexpr qreal MaxContentHeight = 8'000'000;
+    // Qt's document layout keeps positions in 26.6 fixed point, which overflows at 2^25 pixels
+    // (33,554,432): the layout then never ends. Below this bound there is room for about 2.3 million
+    // lines in the note's font.
+    static constexpr qreal MaxContentHeight = 30'000'000;
     // The height of doc laid out without wrapping, from its lines and their fonts, never less.
     // lineBreaks false: the caller knows that no paragraph holds a line break.
     static qreal UnwrappedHeight(const QTextDocument& doc, bool lineBreaks = true);

@@ -355,11 +355,6 @@ int main(int argc, char** argv)
         while (big.size() < 100'000'000)
             big += text;
         big.truncate(big.lastIndexOf('\n', 100'000'000) + 1);
-        // Five paragraphs to a line, so that the lines of 100 MB stay within what a note holds.
-        int count = 0;
-        for (char& c : big)
-            if (c == '\n' && ++count % 5)
-                c = ' ';
         writeFile(path("big.txt"), big);
         std::printf("plain text: %.1f MB, %lld lines\n", big.size() / 1e6, (long long)big.count('\n'));
     }

@@ -118,7 +118,7 @@ private slots:
     void tooTallNoteGivesLoadError()
     {
         const QString file = path(QStringLiteral("hoch.rtf"));
-        writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(7000) + "}");
+        writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}");
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
         QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }), QStringLiteral("Das Laden des Streams ist misslungen"));

@@ -167,24 +167,34 @@ void TestRichEditControl::heightEstimateIsNeverLess()
 
 void TestRichEditControl::tooTallContentIsRefused_data()
 {
+    QTest::addColumn<int>("points");
     QTest::addColumn<bool>("rtf");
     QTest::addColumn<QByteArray>("bytes");
-    // 700,000 lines in the note's font, or 7,000 paragraphs of 1000 points.
-    QTest::newRow("many lines") << false << QByteArray(700'000, '\n');
-    QTest::newRow("huge font") << true << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(7000) + "}";
+    // 120,000 lines of 200 points, or 25,000 paragraphs of 1000 points: both over 30,000,000 px.
+    QTest::newRow("many lines") << 200 << false << QByteArray(120'000, '\n');
+    QTest::newRow("huge font") << 8 << true << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
 }
 
 void TestRichEditControl::tooTallContentIsRefused()
 {
+    QFETCH(int, points);
     QFETCH(bool, rtf);
     QFETCH(QByteArray, bytes);
     TRichEdit edit;
-    edit.SetBaseFont(noteFont());
+    QFont font = noteFont();
+    font.setPointSize(points);
+    edit.SetBaseFont(font);
     QVERIFY(edit.LoadRtf(sample));
     const QByteArray before = edit.SaveRtf();
     QVERIFY_THROWS_EXCEPTION(std::length_error, rtf ? (void)edit.LoadRtf(bytes) : edit.LoadPlainText(bytes));
     QCOMPARE(edit.SaveRtf(), before);
     QVERIFY(!edit.Modified());
+    // A tenth of it loads.
+    if (rtf)
+        QVERIFY(edit.LoadRtf("{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(2'500) + "}"));
+    else
+        edit.LoadPlainText(bytes.left(bytes.size() / 10));
+    QVERIFY(edit.document()->blockCount() > 2'000);
 }
 
 void TestRichEditControl::rejectedRtfLeavesTheContent()
