@@ -48,7 +48,7 @@ const QString saveFailed = QStringLiteral("Das Speichern des Streams ist misslun
 // Memory that showing a note takes, as a multiple of its file's size: the file's bytes, the decoded
 // text, the document's text, its paragraphs and their layouts (measured by bench/bignote).
 constexpr qint64 loadMemoryFactor = 8;
-// Document positions are int, and no note of this size would fit the layout anyway.
+// Document positions are int; no larger file is read.
 constexpr qint64 maxNoteFileSize = qint64(1) << 30;
 
 // Memory the program can still take: what the system has available, within the address-space limit.
