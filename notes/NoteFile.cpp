@@ -8,13 +8,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/file.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +50,45 @@ QString createError(const QString& path, int errnum)
 const QString loadFailed = QStringLiteral("Das Laden des Streams ist misslungen");
 const QString saveFailed = QStringLiteral("Das Speichern des Streams ist misslungen");
 
+// Memory that showing a note takes, as a multiple of its file's size: the file's bytes, the decoded
+// text, the document's text, its paragraphs and their layouts (measured by bench/bignote).
+constexpr qint64 loadMemoryFactor = 8;
+// Document positions are int; no larger file is read.
+constexpr qint64 maxNoteFileSize = qint64(1) << 30;
+
+// Memory the program can still take: what the system has available, within the address-space limit.
+qint64 availableMemory()
+{
+    qint64 available = -1;
+    if (FILE* info = std::fopen("/proc/meminfo", "re")) {
+        char line[256];
+        long long kilobytes = 0;
+        while (std::fgets(line, sizeof line, info))
+            if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1) {
+                available = qint64(kilobytes) * 1024;
+                break;
+            }
+        std::fclose(info);
+    }
+    if (available < 0)
+        available = qint64(::sysconf(_SC_AVPHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        available = std::min<qint64>(available, qint64(limit.rlim_cur));
+    return available;
+}
+
+// The largest file that can be shown as a note on this machine now.
+qint64 maxReadableSize()
+{
+    return std::min(maxNoteFileSize, availableMemory() / loadMemoryFactor);
+}
+
 QByteArray readAll(const QString& path)
 {
+    // A FIFO or device could block the open or every read; it is opened without waiting and refused.
     Fd file;
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
         throw EError(openError(path, errno));
     struct stat st {};
@@ -57,14 +96,23 @@ QByteArray readAll(const QString& path)
         throw EError(openError(path, errno));
     if (S_ISDIR(st.st_mode))
         throw EError(openError(path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw EError(openError(path, EACCES));
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
+    const qint64 limit = maxReadableSize();
+    if (st.st_size > limit)
+        throw EError(loadFailed);
     QByteArray bytes;
     try {
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            bytes.reserve(qsizetype(st.st_size));
-        char buffer[65536];
+        // Read into place; at the expected end a small read shows whether the file grew meanwhile.
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype used = 0;
+        char more[65536];
         for (;;) {
-            const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+            const bool atEnd = used == bytes.size();
+            const ssize_t n = atEnd ? ::read(file.fd, more, sizeof more)
+                                    : ::read(file.fd, bytes.data() + used, size_t(bytes.size() - used));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -72,8 +120,14 @@ QByteArray readAll(const QString& path)
             }
             if (n == 0)
                 break;
-            bytes.append(buffer, n);
+            if (atEnd) {
+                if (used + n > limit)
+                    throw EError(loadFailed);
+                bytes.append(more, n);
+            }
+            used += n;
         }
+        bytes.truncate(used);
     } catch (const std::bad_alloc&) {
         throw EError(loadFailed);
     }
@@ -159,6 +213,8 @@ void ReadNoteFile(const QString& path, TRichEdit& edit)
         if (!edit.LoadRtf(bytes))
             edit.LoadPlainText(bytes);
     } catch (const std::bad_alloc&) {
+        throw EError(loadFailed);
+    } catch (const std::length_error&) { // taller than the control can lay out
         throw EError(loadFailed);
     }
 }
@@ -252,6 +308,8 @@ QString SystemErrorText(int errnum)
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO: // a socket, or a device without its driver
+    case ENODEV:
         return QStringLiteral("Zugriff verweigert");
     case EROFS:
         return QStringLiteral("Der Datenträger ist schreibgeschützt");

@@ -104,6 +104,8 @@ QString decodeBytes(const QByteArray& bytes)
 QString Decode(const QByteArray& bytes)
 {
     const QString raw = decodeBytes(bytes);
+    if (!raw.contains(QLatin1Char('\r')))
+        return raw;
     QString text;
     text.reserve(raw.size());
     const QChar* p = raw.constData();

@@ -8,9 +8,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,7 +22,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -181,24 +186,77 @@ void TRichEdit::SetModified(bool modified)
     document()->setModified(modified);
 }
 
+// New content is built in a document of its own that no view lays out yet, then handed to the view
+// at once: the view lays out a whole new document lazily, a screen at a time, while a document filled
+// under a live view is laid out in full, and ever slower as the paragraphs grow in number.
+std::unique_ptr<QTextDocument> TRichEdit::newDocument() const
+{
+    const QTextDocument* shown = document();
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(shown->defaultFont());
+    doc->setDocumentMargin(shown->documentMargin());
+    doc->setUseDesignMetrics(shown->useDesignMetrics());
+    doc->setDefaultTextOption(shown->defaultTextOption());
+    return doc;
+}
+
+void TRichEdit::showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks)
+{
+    if (UnwrappedHeight(*doc, lineBreaks) > MaxContentHeight)
+        throw std::length_error("content taller than the layout can place");
+    doc->setUndoRedoEnabled(true); // with an empty history
+    doc->setModified(false);
+    const QPointer<QTextDocument> old = document(); // the first one the inner control owns and deletes
+    doc->setParent(this);
+    setDocument(doc.release());
+    delete old.data();
+    setTextCursor(QTextCursor(document()));
+}
+
 bool TRichEdit::LoadRtf(const QByteArray& bytes)
 {
-    if (!Rtf::Read(bytes, *document()))
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    if (!Rtf::Read(bytes, *doc))
         return false;
-    setTextCursor(QTextCursor(document()));
+    showDocument(std::move(doc));
     return true;
 }
 
 void TRichEdit::LoadPlainText(const QByteArray& bytes)
 {
-    QTextDocument* doc = document();
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    doc->clear();
-    QTextCursor cursor(doc);
-    cursor.insertText(PlainText::Decode(bytes), QTextCharFormat());
-    doc->setUndoRedoEnabled(undo);
-    setTextCursor(QTextCursor(doc));
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    const QString text = PlainText::Decode(bytes);
+    QTextCursor(doc.get()).insertText(text, QTextCharFormat());
+    showDocument(std::move(doc), text.contains(QChar::LineSeparator));
+}
+
+qreal TRichEdit::UnwrappedHeight(const QTextDocument& doc, bool lineBreaks)
+{
+    // Line height by character format; a line is as tall as the tallest format in its paragraph.
+    QHash<int, qreal> heights;
+    const auto lineHeight = [&](const QTextFormat& format, int index) {
+        auto it = heights.constFind(index);
+        if (it == heights.cend()) {
+            const QFont font = format.toCharFormat().font().resolve(doc.defaultFont());
+            it = heights.insert(index, std::ceil(QFontMetricsF(font).lineSpacing()));
+        }
+        return *it;
+    };
+    qreal height = 2 * doc.documentMargin();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        qreal line = lineHeight(b.charFormat(), b.charFormatIndex());
+        int lines = 1;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            line = qMax(line, lineHeight(frag.charFormat(), frag.charFormatIndex()));
+            if (lineBreaks)
+                lines += int(frag.text().count(QChar::LineSeparator));
+        }
+        const QTextBlockFormat format = b.blockFormat();
+        height += line * lines + format.topMargin() + format.bottomMargin();
+    }
+    return height;
 }
 
 QByteArray TRichEdit::SaveRtf() const

@@ -15,6 +15,7 @@ class QMimeData;
 class QPainter;
 class QTextCharFormat;
 class QPaintDevice;
+class QTextDocument;
 
 // The note's editing control. Positions count a paragraph break as one character, the same in every
 // operation (text length, selection, format range).
@@ -40,8 +41,19 @@ public:
     void SetModified(bool modified);
 
     // Whole content. LoadRtf returns false, leaving the content as it was, when the bytes are not RTF.
+    // Both throw std::length_error, leaving the content as it was, for content taller than
+    // MaxContentHeight. After a load the caret is at the start, the content is not modified and there
+    // is nothing to undo.
     bool LoadRtf(const QByteArray& bytes);
     void LoadPlainText(const QByteArray& bytes);
+
+    // Qt's document layout keeps positions in 26.6 fixed point, which overflows at 2^25 pixels
+    // (33,554,432): the layout then never ends. Below this bound there is room for about 2.3 million
+    // lines in the note's font.
+    static constexpr qreal MaxContentHeight = 30'000'000;
+    // The height of doc laid out without wrapping, from its lines and their fonts, never less.
+    // lineBreaks false: the caller knows that no paragraph holds a line break.
+    static qreal UnwrappedHeight(const QTextDocument& doc, bool lineBreaks = true);
     QByteArray SaveRtf() const;
 
     // Text length and selection.
@@ -92,6 +104,8 @@ protected:
 
 private:
     void updateNoWrapWidth();
+    std::unique_ptr<QTextDocument> newDocument() const;
+    void showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks = true);
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 

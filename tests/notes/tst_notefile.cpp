@@ -12,6 +12,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -78,6 +80,54 @@ private slots:
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
         QCOMPARE(errorOf([&] { ReadNoteFile(dir.path(), edit); }),
                  QStringLiteral("Datei %1 kann nicht geöffnet werden. Zugriff verweigert").arg(dir.path()));
+    }
+
+    // Nothing that could block or fill the memory is read: each gets its error at once.
+    void unreadableFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        const QString denied = QStringLiteral("Datei %1 kann nicht geöffnet werden. Zugriff verweigert");
+        const QString fifo = path(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTest::newRow("FIFO without a writer") << fifo << denied.arg(fifo);
+
+        const QString socketPath = path(QStringLiteral("socket"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        ::close(fd);
+        QTest::newRow("socket") << socketPath << denied.arg(socketPath);
+
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << denied.arg(QStringLiteral("/dev/zero"));
+
+        // Sparse: it takes no room on the disk, but would take 4 GiB of memory.
+        const QString huge = path(QStringLiteral("riesig.txt"));
+        writeFile(huge, QByteArray());
+        QVERIFY(::truncate(QFile::encodeName(huge).constData(), qint64(4) << 30) == 0);
+        QTest::newRow("too large") << huge << QStringLiteral("Das Laden des Streams ist misslungen");
+    }
+    void unreadableFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("bisher"));
+        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }), error);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
+    }
+
+    // A note laid out taller than the control can place is refused with the load error.
+    void tooTallNoteGivesLoadError()
+    {
+        const QString file = path(QStringLiteral("hoch.rtf"));
+        writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}");
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("bisher"));
+        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }), QStringLiteral("Das Laden des Streams ist misslungen"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
     void damagedRtfIsReadAsPlainText()
