@@ -64,7 +64,10 @@ sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/ausrichtung.rtf"
 xdotool key Return
-sleep 1.5
+sleep 1
+# The caret to the end, so that it does not stand beside the line whose view edges are measured.
+xdotool key ctrl+End
+sleep 0.5
 
 import -window root -depth 8 "$work/shot.ppm"
 [ -n "${ALIGN_SHOT:-}" ] && import -window root "$ALIGN_SHOT"

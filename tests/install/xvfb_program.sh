@@ -5,9 +5,15 @@ xvfb_pid=
 program_pid=
 
 start_xvfb() {
-    export DISPLAY=:$((300 + $$ % 400))
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # The server picks a free display itself and writes its number, so tests running side by side
+    # never share one.
+    local numberfile
+    numberfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
     xvfb_pid=$!
+    for _ in $(seq 50); do [ -s "$numberfile" ] && break; sleep 0.1; done
+    export DISPLAY=:$(tr -dc 0-9 <"$numberfile")
+    rm -f "$numberfile"
     unset QT_QPA_PLATFORM
     for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "FAIL: Xvfb on $DISPLAY did not start"

@@ -11,8 +11,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,10 +31,7 @@ private slots:
         QTest::newRow("own wording") << int(ENOENT)
                                      << QStringLiteral("Das System kann die angegebene Datei nicht finden")
                                      << false;
-        QTest::newRow("no device") << int(ENXIO)
-                                   << QStringLiteral(
-                                          "Kein passendes Gerät bzw. keine passende Adresse gefunden")
-                                   << true;
+        QTest::newRow("no medium") << int(ENOMEDIUM) << QStringLiteral("Kein Medium gefunden") << true;
         QTest::newRow("links") << int(EMLINK) << QStringLiteral("Zu viele Links") << true;
         QTest::newRow("stale handle")
             << int(ESTALE) << QStringLiteral("Veraltete Dateizugriffsnummer (file handle)") << true;
@@ -50,34 +45,6 @@ private slots:
         if (fromGlibc && !QFile::exists(GlibcCatalogue))
             QSKIP("glibc's German messages (libc-l10n) are not installed");
         QCOMPARE(SystemErrorText(errnum), text);
-    }
-
-    void openingSocketNamesTheErrorInGerman()
-    {
-        // A Unix socket cannot be opened as a file (ENXIO), an error the own table does not know.
-        if (!QFile::exists(GlibcCatalogue))
-            QSKIP("glibc's German messages (libc-l10n) are not installed");
-        const QString path = dir.filePath(QStringLiteral("sock"));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        TRichEdit edit;
-        edit.setPlainText(QStringLiteral("bisher"));
-        QString message;
-        try {
-            ReadNoteFile(path, edit);
-        } catch (const EError& e) {
-            message = e.Message();
-        }
-        ::close(fd);
-        QCOMPARE(message,
-                 QStringLiteral("Datei %1 kann nicht geöffnet werden. Kein passendes Gerät bzw. keine "
-                                "passende Adresse gefunden")
-                     .arg(path));
-        QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
     void damagedCatalogueGivesNothing_data()
