@@ -11,6 +11,7 @@
 //   bench_bignote [MEGABYTES [FOLDER]]   (default 30; with a folder only the files are written there)
 
 #include "NoteFile.h"
+#include "MixedRtf.h"
 #include "RtfReader.h"
 #include "Startup.h"
 #include "TRichEdit.h"
@@ -38,48 +39,9 @@
 
 namespace {
 
-// A document of about the given size: paragraphs of runs in changing fonts, sizes, styles and
-// colours, with umlauts, Unicode escapes and tabs.
 QByteArray generateRtf(qsizetype bytes)
 {
-    QRandomGenerator rng(20240);
-    static const char* words[] = {"Notiz",       "Gr\\'fc\\'dfe", "Stra\\'dfe", "\\u937?mega", "und",
-                                  "der",         "Text",          "\\'e4rger",  "Tolvane",     "\\{x\\}",
-                                  "Preis \\'80", "\\tab",         "Zeile"};
-    QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
-        "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset238 Courier New;}"
-        "{\\f3\\fnil MS Sans Serif;}}\r\n{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
-        "\\red0\\green0\\blue255;}\r\n";
-    rtf.reserve(bytes + 4096);
-    static const char* aligns[] = {"", "\\qc", "\\qr", "\\qj"};
-    while (rtf.size() < bytes) {
-        rtf += "\\pard";
-        rtf += aligns[rng.bounded(4)];
-        if (rng.bounded(4) == 0)
-            rtf += "\\li720\\fi-360";
-        rtf += ' ';
-        for (int run = rng.bounded(1, 5); run > 0; --run) {
-            rtf += "\\plain\\f" + QByteArray::number(rng.bounded(4)) + "\\fs" +
-                   QByteArray::number(16 + 2 * rng.bounded(6));
-            if (rng.bounded(3) == 0)
-                rtf += "\\b";
-            if (rng.bounded(4) == 0)
-                rtf += "\\i";
-            if (rng.bounded(6) == 0)
-                rtf += "\\ul";
-            if (rng.bounded(4) == 0)
-                rtf += "\\cf" + QByteArray::number(rng.bounded(1, 4));
-            rtf += ' ';
-            for (int w = rng.bounded(2, 12); w > 0; --w) {
-                rtf += words[rng.bounded(int(std::size(words)))];
-                rtf += ' ';
-            }
-        }
-        rtf += "\\par\r\n";
-    }
-    rtf += "}";
-    return rtf;
+    return MixedRtf(bytes);
 }
 
 double cpuSeconds()

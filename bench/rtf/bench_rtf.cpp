@@ -1,6 +1,7 @@
 // Load and save of a large mixed-format RTF document against QTextDocument's HTML import and export
 // of the same content. Prints times, ratios, the 2x/1x scaling and the peak memory.
 // bench_rtf [MEGABYTES]   (default 20; the second round uses twice that)
+#include "MixedRtf.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -14,48 +15,10 @@
 
 namespace {
 
-// A document of about the given size: paragraphs of runs in changing fonts, sizes, styles and
-// colours, with umlauts, Unicode escapes, tabs and line breaks.
 QByteArray generate(qsizetype bytes)
 {
-    QRandomGenerator rng(20240);
-    static const char* words[] = {"Notiz",       "Gr\\'fc\\'dfe", "Stra\\'dfe", "\\u937?mega", "und",
-                                  "der",         "Text",          "\\'e4rger",  "Tolvane",     "\\{x\\}",
-                                  "Preis \\'80", "\\tab",         "\\line",     "Zeile"};
-    QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
-        "{\\f1\\fnil\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset238 Courier New;}"
-        "{\\f3\\fnil MS Sans Serif;}}\r\n{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
-        "\\red0\\green0\\blue255;}\r\n";
-    rtf.reserve(bytes + 4096);
-    static const char* aligns[] = {"", "\\qc", "\\qr", "\\qj"};
-    while (rtf.size() < bytes) {
-        rtf += "\\pard";
-        rtf += aligns[rng.bounded(4)];
-        if (rng.bounded(4) == 0)
-            rtf += "\\li720\\fi-360";
-        rtf += ' ';
-        for (int run = rng.bounded(2, 8); run > 0; --run) {
-            rtf += "\\plain\\f" + QByteArray::number(rng.bounded(4)) + "\\fs" +
-                   QByteArray::number(16 + 2 * rng.bounded(10));
-            if (rng.bounded(3) == 0)
-                rtf += "\\b";
-            if (rng.bounded(4) == 0)
-                rtf += "\\i";
-            if (rng.bounded(6) == 0)
-                rtf += "\\ul";
-            if (rng.bounded(4) == 0)
-                rtf += "\\cf" + QByteArray::number(rng.bounded(1, 4));
-            rtf += ' ';
-            for (int w = rng.bounded(3, 25); w > 0; --w) {
-                rtf += words[rng.bounded(int(std::size(words)))];
-                rtf += ' ';
-            }
-        }
-        rtf += "\\par\r\n";
-    }
-    rtf += "}";
-    return rtf;
+    return MixedRtf(
+        bytes, {.MinRuns = 2, .MaxRuns = 8, .MinWords = 3, .MaxWords = 25, .Sizes = 10, .LineBreaks = true});
 }
 
 long peakKilobytes()
