@@ -177,6 +177,7 @@ void HelpClient::Flush()
 void HelpClient::Readable()
 {
     char buffer[4096];
+    bool ended = false;
     for (;;) {
         const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
@@ -189,9 +190,9 @@ void HelpClient::Readable()
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        // The program ended or the channel broke.
-        Lost();
-        return;
+        // The program ended or the channel broke; the answers it sent before still count.
+        ended = true;
+        break;
     }
     while (m_fd >= 0) {
         bool broken = false;
@@ -201,9 +202,11 @@ void HelpClient::Readable()
             return;
         }
         if (!message)
-            return;
+            break;
         Answered(*message);
     }
+    if (ended && m_fd >= 0)
+        Lost();
 }
 
 void HelpClient::Answered(const HelpChannel::Message& message)
