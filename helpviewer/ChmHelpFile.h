@@ -12,7 +12,8 @@
 struct chmFile;
 
 // An opened .chm help file: its archive objects, its context table, its title, default topic, its
-// contents and index, and the encoding of its text. Archive paths are absolute inside the archive ("/topic.htm").
+// contents and index, and the encoding of its text. Archive paths are absolute inside the archive
+// ("/topic.htm").
 class ChmHelpFile
 {
 public:

@@ -163,14 +163,30 @@ QByteArray EncodingForLcid(quint32 lcid)
 {
     const quint32 language = lcid & 0x3FF;
     switch (language) {
-    case 0x01: case 0x20: case 0x29:
+    case 0x01:
+    case 0x20:
+    case 0x29:
         return "windows-1256";
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
+    case 0x50:
         return "windows-1251";
     case 0x04:
         // Simplified Chinese for the mainland and Singapore, traditional elsewhere.
         return (lcid & 0xFFFF) == 0x0804 || (lcid & 0xFFFF) == 0x1004 ? "GBK" : "Big5";
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24:
         return "windows-1250";
     case 0x08:
         return "windows-1253";
@@ -185,15 +201,37 @@ QByteArray EncodingForLcid(quint32 lcid)
         return (lcid & 0xFFFF) == 0x0C1A || (lcid & 0xFFFF) == 0x1C1A ? "windows-1251" : "windows-1250";
     case 0x1E:
         return "windows-874";
-    case 0x1F: case 0x2C: case 0x43:
+    case 0x1F:
+    case 0x2C:
+    case 0x43:
         return "windows-1254";
-    case 0x25: case 0x26: case 0x27:
+    case 0x25:
+    case 0x26:
+    case 0x27:
         return "windows-1257";
     case 0x2A:
         return "windows-1258";
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
-    case 0x13: case 0x14: case 0x16: case 0x17: case 0x1D: case 0x21: case 0x2D: case 0x36: case 0x38:
-    case 0x3E: case 0x41: case 0x56:
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x1D:
+    case 0x21:
+    case 0x2D:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x41:
+    case 0x56:
         return "windows-1252";
     default:
         return {};
@@ -203,8 +241,9 @@ QByteArray EncodingForLcid(quint32 lcid)
 QByteArray DeclaredCharset(const QByteArray& bytes)
 {
     // <meta charset="x"> or <meta http-equiv="Content-Type" content="text/html; charset=x">, in the head.
-    static const QRegularExpression meta(QStringLiteral(R"re(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:-]+))re"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(
+        QStringLiteral(R"re(<meta\b[^>]*?charset\s*=\s*["']?\s*([\w.:-]+))re"),
+        QRegularExpression::CaseInsensitiveOption);
     qsizetype end = bytes.indexOf("</head");
     if (end < 0)
         end = bytes.indexOf("</HEAD");

@@ -12,30 +12,31 @@ const QHash<QString, char32_t>& NamedEntities()
 {
     static const QHash<QString, char32_t> entities = [] {
         QHash<QString, char32_t> map{
-            {QStringLiteral("amp"), '&'},        {QStringLiteral("lt"), '<'},
-            {QStringLiteral("gt"), '>'},         {QStringLiteral("quot"), '"'},
-            {QStringLiteral("apos"), '\''},      {QStringLiteral("nbsp"), 0xA0},
-            {QStringLiteral("euro"), 0x20AC},    {QStringLiteral("bdquo"), 0x201E},
-            {QStringLiteral("ldquo"), 0x201C},   {QStringLiteral("rdquo"), 0x201D},
-            {QStringLiteral("sbquo"), 0x201A},   {QStringLiteral("lsquo"), 0x2018},
-            {QStringLiteral("rsquo"), 0x2019},   {QStringLiteral("ndash"), 0x2013},
-            {QStringLiteral("mdash"), 0x2014},   {QStringLiteral("hellip"), 0x2026},
-            {QStringLiteral("lsaquo"), 0x2039},  {QStringLiteral("rsaquo"), 0x203A},
-            {QStringLiteral("bull"), 0x2022},    {QStringLiteral("trade"), 0x2122},
-            {QStringLiteral("rarr"), 0x2192},    {QStringLiteral("larr"), 0x2190},
+            {QStringLiteral("amp"), '&'},       {QStringLiteral("lt"), '<'},
+            {QStringLiteral("gt"), '>'},        {QStringLiteral("quot"), '"'},
+            {QStringLiteral("apos"), '\''},     {QStringLiteral("nbsp"), 0xA0},
+            {QStringLiteral("euro"), 0x20AC},   {QStringLiteral("bdquo"), 0x201E},
+            {QStringLiteral("ldquo"), 0x201C},  {QStringLiteral("rdquo"), 0x201D},
+            {QStringLiteral("sbquo"), 0x201A},  {QStringLiteral("lsquo"), 0x2018},
+            {QStringLiteral("rsquo"), 0x2019},  {QStringLiteral("ndash"), 0x2013},
+            {QStringLiteral("mdash"), 0x2014},  {QStringLiteral("hellip"), 0x2026},
+            {QStringLiteral("lsaquo"), 0x2039}, {QStringLiteral("rsaquo"), 0x203A},
+            {QStringLiteral("bull"), 0x2022},   {QStringLiteral("trade"), 0x2122},
+            {QStringLiteral("rarr"), 0x2192},   {QStringLiteral("larr"), 0x2190},
         };
         // The Latin-1 names, in the order of their code points from 0xA1.
         static const char* const latin1[] = {
-            "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo",
-            "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
-            "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave",
-            "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc",
-            "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc",
-            "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN",
-            "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave",
-            "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve",
-            "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
-            "yacute", "thorn", "yuml"};
+            "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+            "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",
+            "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",
+            "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",
+            "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute",
+            "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+            "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
+            "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave",
+            "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde",
+            "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
+            "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
         char32_t code = 0xA1;
         for (const char* name : latin1)
             map.insert(QString::fromLatin1(name), code++);
@@ -129,17 +130,18 @@ private:
 
 bool IsVoid(const QString& name)
 {
-    static const QStringList names{"area", "base", "basefont", "br", "col", "embed", "frame", "hr", "img",
-                                   "input", "isindex", "keygen", "link", "meta", "param", "source", "track",
-                                   "wbr"};
+    static const QStringList names{"area",  "base", "basefont", "br",     "col",     "embed",
+                                   "frame", "hr",   "img",      "input",  "isindex", "keygen",
+                                   "link",  "meta", "param",    "source", "track",   "wbr"};
     return names.contains(name);
 }
 
 bool IsBlock(const QString& name)
 {
-    static const QStringList names{"address", "blockquote", "center", "dd", "div", "dl", "dt", "form",
-                                   "h1", "h2", "h3", "h4", "h5", "h6", "hr", "li", "ol", "p", "pre",
-                                   "table", "tr", "ul", "body", "caption", "dir", "menu"};
+    static const QStringList names{"address", "blockquote", "center",  "dd",  "div", "dl",    "dt",
+                                   "form",    "h1",         "h2",      "h3",  "h4",  "h5",    "h6",
+                                   "hr",      "li",         "ol",      "p",   "pre", "table", "tr",
+                                   "ul",      "body",       "caption", "dir", "menu"};
     return names.contains(name);
 }
 
@@ -285,7 +287,8 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
         return -1;
     };
     // An open sibling (the previous <li> of a list) ends where the next one starts.
-    auto closeSibling = [&](std::initializer_list<QStringView> stops, std::initializer_list<QStringView> siblings) {
+    auto closeSibling = [&](std::initializer_list<QStringView> stops,
+                            std::initializer_list<QStringView> siblings) {
         const qsizetype at = nearest(stops);
         if (at < 0)
             return;

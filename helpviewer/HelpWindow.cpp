@@ -186,12 +186,10 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     m_searchResults->setObjectName(QStringLiteral("SearchResults"));
     connect(m_searchText, &QLineEdit::returnPressed, this, &HelpWindow::Search);
     connect(searchButton, &QPushButton::clicked, this, &HelpWindow::Search);
-    connect(m_searchResults, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        ShowTopic(item->data(TopicRole).toByteArray());
-    });
-    connect(m_searchResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        ShowTopic(item->data(TopicRole).toByteArray());
-    });
+    connect(m_searchResults, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ShowTopic(item->data(TopicRole).toByteArray()); });
+    connect(m_searchResults, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ShowTopic(item->data(TopicRole).toByteArray()); });
     auto* searchLayout = new QVBoxLayout(searchPage);
     searchLayout->addWidget(new QLabel(QStringLiteral("Suchbegriffe:")));
     searchLayout->addWidget(m_searchText);
@@ -284,7 +282,8 @@ void HelpWindow::FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
     std::vector<QTreeWidgetItem*> open;
     QList<QTreeWidgetItem*> topLevel;
     for (const SitemapEntry& entry : entries) {
-        const size_t depth = size_t(std::clamp(entry.Depth, 0, std::min<int>(MaxTreeDepth, int(open.size()))));
+        const size_t depth =
+            size_t(std::clamp(entry.Depth, 0, std::min<int>(MaxTreeDepth, int(open.size()))));
         open.resize(depth);
         auto* item = new QTreeWidgetItem;
         item->setText(0, entry.Name.isEmpty() ? entry.Local : entry.Name);
@@ -360,8 +359,10 @@ void HelpWindow::FindInIndex(const QString& text)
 void HelpWindow::Search()
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList digraphWords = FoldForSearch(m_searchText->text(), true).split(space, Qt::SkipEmptyParts);
-    const QStringList letterWords = FoldForSearch(m_searchText->text(), false).split(space, Qt::SkipEmptyParts);
+    const QStringList digraphWords =
+        FoldForSearch(m_searchText->text(), true).split(space, Qt::SkipEmptyParts);
+    const QStringList letterWords =
+        FoldForSearch(m_searchText->text(), false).split(space, Qt::SkipEmptyParts);
     m_searchResults->clear();
     if (digraphWords.isEmpty()) {
         m_searchStatus->clear();
@@ -392,7 +393,8 @@ void HelpWindow::Search()
     std::vector<std::pair<qsizetype, const SearchPage*>> found;
     for (const SearchPage& page : m_searchPages) {
         const auto all = [](const QString& text, const QStringList& words) {
-            return std::all_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w); });
+            return std::all_of(words.begin(), words.end(),
+                               [&](const QString& w) { return text.contains(w); });
         };
         if (!all(page.Digraphs, digraphWords) && !all(page.Letters, letterWords))
             continue;
@@ -401,12 +403,13 @@ void HelpWindow::Search()
             hits += page.Digraphs.count(word);
         found.emplace_back(hits, &page);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [hits, page] : found) {
         auto* item = new QListWidgetItem(page->Title, m_searchResults);
         item->setData(TopicRole, page->Path);
     }
-    m_searchStatus->setText(found.empty() ? QStringLiteral("Keine Themen gefunden.")
+    m_searchStatus->setText(found.empty()       ? QStringLiteral("Keine Themen gefunden.")
                             : found.size() == 1 ? QStringLiteral("1 Thema gefunden.")
                                                 : QStringLiteral("%1 Themen gefunden.").arg(found.size()));
     if (!found.empty())

@@ -351,15 +351,32 @@ bool TbsBusinessSkinForm::HandToWindowManager(THitZone zone)
         return window->startSystemMove();
     Qt::Edges edges;
     switch (zone) {
-    case hzLeft: edges = Qt::LeftEdge; break;
-    case hzRight: edges = Qt::RightEdge; break;
-    case hzTop: edges = Qt::TopEdge; break;
-    case hzBottom: edges = Qt::BottomEdge; break;
-    case hzTopLeft: edges = Qt::TopEdge | Qt::LeftEdge; break;
-    case hzTopRight: edges = Qt::TopEdge | Qt::RightEdge; break;
-    case hzBottomLeft: edges = Qt::BottomEdge | Qt::LeftEdge; break;
-    case hzBottomRight: edges = Qt::BottomEdge | Qt::RightEdge; break;
-    default: return false;
+    case hzLeft:
+        edges = Qt::LeftEdge;
+        break;
+    case hzRight:
+        edges = Qt::RightEdge;
+        break;
+    case hzTop:
+        edges = Qt::TopEdge;
+        break;
+    case hzBottom:
+        edges = Qt::BottomEdge;
+        break;
+    case hzTopLeft:
+        edges = Qt::TopEdge | Qt::LeftEdge;
+        break;
+    case hzTopRight:
+        edges = Qt::TopEdge | Qt::RightEdge;
+        break;
+    case hzBottomLeft:
+        edges = Qt::BottomEdge | Qt::LeftEdge;
+        break;
+    case hzBottomRight:
+        edges = Qt::BottomEdge | Qt::RightEdge;
+        break;
+    default:
+        return false;
     }
     return window->startSystemResize(edges);
 }

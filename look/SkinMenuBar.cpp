@@ -435,8 +435,8 @@ void TbsSkinMainMenuBar::OpenMarkerList(bool buttonDown)
         if (item.hidden && item.action)
             hidden.append(item.action);
     if (!hidden.isEmpty())
-        ShowPopup(new TbsSkinPopup(hidden, PopupSkin(), PopupFont(), PopupItemHeight()), m_markerRect, MarkerItem,
-                  buttonDown);
+        ShowPopup(new TbsSkinPopup(hidden, PopupSkin(), PopupFont(), PopupItemHeight()), m_markerRect,
+                  MarkerItem, buttonDown);
 }
 
 void TbsSkinMainMenuBar::ShowPopup(TbsSkinPopup* popup, const QRect& item, int index, bool buttonDown)

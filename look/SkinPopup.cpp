@@ -471,7 +471,8 @@ void TbsSkinPopup::OpenChild(int index, bool byKey)
     if (!byKey && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         child->WaitForRelease();
     // Beside this drop-down, its first entry level with the chosen one.
-    const QRect row(mapToGlobal(QPoint(0, EntryRect(index).top() - 3)), QSize(width(), EntryRect(index).height()));
+    const QRect row(mapToGlobal(QPoint(0, EntryRect(index).top() - 3)),
+                    QSize(width(), EntryRect(index).height()));
     child->PopupBeside(row);
     if (byKey)
         child->HighlightFirst();

@@ -17,14 +17,14 @@ namespace {
 const QList<std::pair<QString, QColor>>& colors()
 {
     static const QList<std::pair<QString, QColor>> list = {
-        {QStringLiteral("Schwarz"), QColor(0, 0, 0)},         {QStringLiteral("Dunkelrot"), QColor(128, 0, 0)},
-        {QStringLiteral("Grün"), QColor(0, 128, 0)},          {QStringLiteral("Olivgrün"), QColor(128, 128, 0)},
-        {QStringLiteral("Marineblau"), QColor(0, 0, 128)},    {QStringLiteral("Violett"), QColor(128, 0, 128)},
-        {QStringLiteral("Blaugrün"), QColor(0, 128, 128)},    {QStringLiteral("Grau"), QColor(128, 128, 128)},
-        {QStringLiteral("Silber"), QColor(192, 192, 192)},    {QStringLiteral("Rot"), QColor(255, 0, 0)},
-        {QStringLiteral("Hellgrün"), QColor(0, 255, 0)},      {QStringLiteral("Gelb"), QColor(255, 255, 0)},
-        {QStringLiteral("Blau"), QColor(0, 0, 255)},          {QStringLiteral("Fuchsie"), QColor(255, 0, 255)},
-        {QStringLiteral("Aquamarin"), QColor(0, 255, 255)},   {QStringLiteral("Weiß"), QColor(255, 255, 255)},
+        {QStringLiteral("Schwarz"), QColor(0, 0, 0)},       {QStringLiteral("Dunkelrot"), QColor(128, 0, 0)},
+        {QStringLiteral("Grün"), QColor(0, 128, 0)},        {QStringLiteral("Olivgrün"), QColor(128, 128, 0)},
+        {QStringLiteral("Marineblau"), QColor(0, 0, 128)},  {QStringLiteral("Violett"), QColor(128, 0, 128)},
+        {QStringLiteral("Blaugrün"), QColor(0, 128, 128)},  {QStringLiteral("Grau"), QColor(128, 128, 128)},
+        {QStringLiteral("Silber"), QColor(192, 192, 192)},  {QStringLiteral("Rot"), QColor(255, 0, 0)},
+        {QStringLiteral("Hellgrün"), QColor(0, 255, 0)},    {QStringLiteral("Gelb"), QColor(255, 255, 0)},
+        {QStringLiteral("Blau"), QColor(0, 0, 255)},        {QStringLiteral("Fuchsie"), QColor(255, 0, 255)},
+        {QStringLiteral("Aquamarin"), QColor(0, 255, 255)}, {QStringLiteral("Weiß"), QColor(255, 255, 255)},
     };
     return list;
 }
@@ -203,7 +203,8 @@ void TFontDialog::UpdateSample()
     m_sample->setFont(sample);
     QPalette palette = m_sample->palette();
     const QVariant color = m_color->currentData();
-    palette.setColor(QPalette::WindowText, color.isValid() ? color.value<QColor>() : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     color.isValid() ? color.value<QColor>() : this->palette().color(QPalette::WindowText));
     m_sample->setPalette(palette);
 }
 

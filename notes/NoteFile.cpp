@@ -10,14 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
-#include <sys/file.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,8 @@
 namespace {
 
 // Closes a descriptor when it goes out of scope.
-struct Fd {
+struct Fd
+{
     int fd = -1;
     ~Fd()
     {
@@ -91,7 +92,9 @@ QByteArray readAll(const QString& path)
     file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
         throw EError(openError(path, errno));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(file.fd, &st) != 0)
         throw EError(openError(path, errno));
     if (S_ISDIR(st.st_mode))
@@ -187,15 +190,20 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
     const size_t length = size_t(prefix.size()) + tempRandomLength + sizeof tempSuffix - 1;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
-        if (std::strlen(name) != length || std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
+        if (std::strlen(name) != length ||
+            std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
             std::strcmp(name + length - (sizeof tempSuffix - 1), tempSuffix) != 0)
             continue;
-        struct stat named {};
+        struct stat named
+        {
+        };
         if (::fstatat(::dirfd(dir), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
             continue;
         Fd stale;
         stale.fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat opened {};
+        struct stat opened
+        {
+        };
         if (stale.fd < 0 || ::fstat(stale.fd, &opened) != 0 || opened.st_ino != named.st_ino ||
             opened.st_dev != named.st_dev || ::flock(stale.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
@@ -231,7 +239,9 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
     // for its owner, also for root. Only a regular file is replaced: a device or FIFO would be swapped
     // for a plain file by the rename.
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode))
@@ -251,7 +261,9 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
 
     const QFileInfo targetInfo(target);
     const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-    struct stat folderStat {};
+    struct stat folderStat
+    {
+    };
     if (::stat(folder.constData(), &folderStat) != 0)
         throw EError(createError(path, errno));
     if (::access(folder.constData(), W_OK) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

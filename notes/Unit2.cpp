@@ -15,17 +15,17 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -173,7 +173,9 @@ void TForm2::BuildMenus()
         MainMenu1->addAction(item);
         return menu;
     };
-    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QLatin1String(name));
+    };
 
     QMenu* datei = submenu("Neu1", QStringLiteral("&Datei"));
     Neu1 = datei->menuAction();
@@ -182,11 +184,12 @@ void TForm2::BuildMenus()
     Schliessen1 = MenuItem(datei, "Schliessen1", QStringLiteral("&Schließen"), &TForm2::Schliessen1Click);
     separator(datei, "N5");
     Speichern1 = MenuItem(datei, "Speichern1", QStringLiteral("S&peichern"), &TForm2::Speichern1Click);
-    Speichernals1 = MenuItem(datei, "Speichernals1", QStringLiteral("Sp&eichern unter"), &TForm2::Speichernals1Click);
+    Speichernals1 =
+        MenuItem(datei, "Speichernals1", QStringLiteral("Sp&eichern unter"), &TForm2::Speichernals1Click);
     separator(datei, "N6");
     Drucken1 = MenuItem(datei, "Drucken1", QStringLiteral("&Drucken"), &TForm2::Drucken1Click);
-    Druckereinrichten1 =
-        MenuItem(datei, "Druckereinrichten1", QStringLiteral("Dr&uckereinrichtung"), &TForm2::Druckereinrichten1Click);
+    Druckereinrichten1 = MenuItem(datei, "Druckereinrichten1", QStringLiteral("Dr&uckereinrichtung"),
+                                  &TForm2::Druckereinrichten1Click);
     separator(datei, "N1");
     Beenden1 = MenuItem(datei, "Beenden1", QStringLiteral("&Beenden"), &TForm2::Beenden1Click);
 
@@ -194,13 +197,14 @@ void TForm2::BuildMenus()
     QMenu* bearbeiten = submenu("Bearbeiten1", QStringLiteral("&Bearbeiten"));
     Bearbeiten1 = bearbeiten->menuAction();
     connect(Bearbeiten1, &QAction::triggered, this, &TForm2::Bearbeiten1Click);
-    Ausschneiden1 = MenuItem(bearbeiten, "Ausschneiden1", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
+    Ausschneiden1 =
+        MenuItem(bearbeiten, "Ausschneiden1", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
     Kopieren1 = MenuItem(bearbeiten, "Kopieren1", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
     Einfuegen1 = MenuItem(bearbeiten, "Einfuegen1", QStringLiteral("&Einfügen"), &TForm2::EinfuegenClick);
     Loeschen1 = MenuItem(bearbeiten, "Loeschen1", QStringLiteral("&Löschen"), &TForm2::Loeschen1Click);
     separator(bearbeiten, "N2");
-    Allesauswaehlen1 =
-        MenuItem(bearbeiten, "Allesauswaehlen1", QStringLiteral("Alles a&uswählen"), &TForm2::Allesauswaehlen1Click);
+    Allesauswaehlen1 = MenuItem(bearbeiten, "Allesauswaehlen1", QStringLiteral("Alles a&uswählen"),
+                                &TForm2::Allesauswaehlen1Click);
     // The shortcuts are shown only: the keys themselves go to the editor, which copies, deletes and
     // toggles overwrite on its own.
     const std::pair<QAction*, QKeySequence> shortcuts[] = {{Kopieren1, QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -217,7 +221,8 @@ void TForm2::BuildMenus()
     Rechts1 = MenuItem(zeichen, "Rechts1", QStringLiteral("&Rechts"), &TForm2::AusrichtenClick);
     Zentriert1 = MenuItem(zeichen, "Zentriert1", QStringLiteral("&Zentriert"), &TForm2::AusrichtenClick);
     separator(zeichen, "N3");
-    Zeilenumbruch1 = MenuItem(zeichen, "Zeilenumbruch1", QStringLiteral("Zeilen&umbruch"), &TForm2::Zeilenumbruch1Click);
+    Zeilenumbruch1 =
+        MenuItem(zeichen, "Zeilenumbruch1", QStringLiteral("Zeilen&umbruch"), &TForm2::Zeilenumbruch1Click);
     separator(zeichen, "N4");
     Font1 = MenuItem(zeichen, "Font1", QStringLiteral("&Schrift"), &TForm2::Font1Click);
     // Check marks are set by the handlers only, never toggled by choosing the item.
@@ -234,7 +239,8 @@ void TForm2::BuildMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Ausschneiden2 = MenuItem(PopupMenu1, "Ausschneiden2", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
+    Ausschneiden2 =
+        MenuItem(PopupMenu1, "Ausschneiden2", QStringLiteral("&Ausschneiden"), &TForm2::AusschneidenClick);
     Kopieren2 = MenuItem(PopupMenu1, "Kopieren2", QStringLiteral("&Kopieren"), &TForm2::KopierenClick);
     Einfuegen2 = MenuItem(PopupMenu1, "Einfuegen2", QStringLiteral("&Einfügen"), &TForm2::EinfuegenClick);
 }
@@ -285,8 +291,14 @@ bool TForm2::SaveAs()
     return Save();
 }
 
-void TForm2::Speichern1Click() { Save(); }
-void TForm2::Speichernals1Click() { SaveAs(); }
+void TForm2::Speichern1Click()
+{
+    Save();
+}
+void TForm2::Speichernals1Click()
+{
+    SaveAs();
+}
 
 bool TForm2::FormCloseQuery()
 {
@@ -302,8 +314,8 @@ bool TForm2::FormCloseQuery()
         m_host->raise();
     }
     ScreenCentredMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
-                    QStringLiteral("Änderungen speichern in %1?").arg(DateiName), QMessageBox::NoButton,
-                    window());
+                                QStringLiteral("Änderungen speichern in %1?").arg(DateiName),
+                                QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("CloseQuery"));
     QPushButton* ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
@@ -327,7 +339,10 @@ void TForm2::closeEvent(QCloseEvent* event)
     event->setAccepted(mayClose);
 }
 
-void TForm2::Schliessen1Click() { m_host->close(); }
+void TForm2::Schliessen1Click()
+{
+    m_host->close();
+}
 
 void TForm2::FormKeyDown(QKeyEvent* event)
 {
@@ -348,28 +363,67 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void TForm2::Neu2Click() { m_owner->Neu1Click(); }
-void TForm2::bsSkinMainMenuBar1MouseLeave() { bsSkinMainMenuBar1->RebuildItems(); }
-void TForm2::Oeffnen1Click() { m_owner->Oeffnen1Click(); }
-void TForm2::Beenden1Click() { m_owner->Beenden1Click(); }
-void TForm2::Neben1Click() { m_owner->Tile(); }
-void TForm2::HinterClick() { m_owner->Cascade(); }
+void TForm2::Neu2Click()
+{
+    m_owner->Neu1Click();
+}
+void TForm2::bsSkinMainMenuBar1MouseLeave()
+{
+    bsSkinMainMenuBar1->RebuildItems();
+}
+void TForm2::Oeffnen1Click()
+{
+    m_owner->Oeffnen1Click();
+}
+void TForm2::Beenden1Click()
+{
+    m_owner->Beenden1Click();
+}
+void TForm2::Neben1Click()
+{
+    m_owner->Tile();
+}
+void TForm2::HinterClick()
+{
+    m_owner->Cascade();
+}
 
-void TForm2::Hilfe1Click() { Application->HelpCommand(HELP_CONTEXT, 2000); }
+void TForm2::Hilfe1Click()
+{
+    Application->HelpCommand(HELP_CONTEXT, 2000);
+}
 
 void TForm2::Drucken1Click()
 {
     if (PrintDialog1->Execute())
         PrintRichEdit(*RichEdit1, DateiName);
 }
-void TForm2::Druckereinrichten1Click() { PrinterSetupDialog1->Execute(); }
+void TForm2::Druckereinrichten1Click()
+{
+    PrinterSetupDialog1->Execute();
+}
 
 // Editing commands: each hands the work to the editor.
-void TForm2::AusschneidenClick() { RichEdit1->CutToClipboard(); }
-void TForm2::KopierenClick() { RichEdit1->CopyToClipboard(); }
-void TForm2::EinfuegenClick() { RichEdit1->PasteFromClipboard(); }
-void TForm2::Loeschen1Click() { RichEdit1->ClearSelection(); }
-void TForm2::Allesauswaehlen1Click() { RichEdit1->SelectAllText(); }
+void TForm2::AusschneidenClick()
+{
+    RichEdit1->CutToClipboard();
+}
+void TForm2::KopierenClick()
+{
+    RichEdit1->CopyToClipboard();
+}
+void TForm2::EinfuegenClick()
+{
+    RichEdit1->PasteFromClipboard();
+}
+void TForm2::Loeschen1Click()
+{
+    RichEdit1->ClearSelection();
+}
+void TForm2::Allesauswaehlen1Click()
+{
+    RichEdit1->SelectAllText();
+}
 
 // Runs each time "&Bearbeiten" opens; the context menu keeps what the last opening left.
 void TForm2::Bearbeiten1Click()

@@ -87,7 +87,8 @@ QString decodeMixed(std::string_view bytes)
 QString decodeBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                          : QStringConverter::Utf16BE,
                              QStringConverter::Flag::Stateless);
         return utf16.decode(QByteArrayView(bytes).sliced(2));
     }

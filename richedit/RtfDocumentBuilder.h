@@ -54,8 +54,8 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int8_t vertical = 0; // 1 superscript, -1 subscript
-    int16_t offset = 0;  // half points, raised when positive
+    int8_t vertical = 0;  // 1 superscript, -1 subscript
+    int16_t offset = 0;   // half points, raised when positive
     AssocState complex;   // right-to-left and other complex scripts
     AssocState eastAsian; // double-byte scripts
     bool operator==(const CharState&) const = default;

@@ -6,8 +6,8 @@
 #include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <charconv>
 #include <cmath>
@@ -25,11 +25,11 @@ struct Font
 
 // How the text of a run is spelt.
 enum class Spelling : uint8_t {
-    Ansi,      // Windows-1252 bytes, \uN beyond
-    Unicode,   // \uN for everything beyond ASCII, the Windows-1252 byte as fallback: the default
-               // character set, whose bytes peers read in a code page of their own
-    Symbol,    // a symbol character set: U+F0xx as its byte
-    Foreign,   // another character set: \uN beyond ASCII
+    Ansi,    // Windows-1252 bytes, \uN beyond
+    Unicode, // \uN for everything beyond ASCII, the Windows-1252 byte as fallback: the default
+             // character set, whose bytes peers read in a code page of their own
+    Symbol,  // a symbol character set: U+F0xx as its byte
+    Foreign, // another character set: \uN beyond ASCII
 };
 
 // What the writer emits for a run; compared to skip repeating an unchanged format.
@@ -41,7 +41,7 @@ struct RunFormat
     int back = 0; // 0 none
     bool bold = false, italic = false, underline = false, strike = false;
     int vertical = 0;
-    int offset = 0; // half points, raised when positive
+    int offset = 0;         // half points, raised when positive
     bool eastAsian = false; // the run holds double-byte text, whose font peers take from \dbch\af
     Spelling spelling = Spelling::Ansi;
     bool operator==(const RunFormat&) const = default;
@@ -132,9 +132,9 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
     r.font = fontIndex(family, charset);
     const int codePage = CodePage::FromCharset(charset);
     r.spelling = charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
-                 : codePage == 0                          ? Spelling::Unicode
-                 : codePage == CodePage::Symbol           ? Spelling::Symbol
-                                                          : Spelling::Foreign;
+                 : codePage == 0                           ? Spelling::Unicode
+                 : codePage == CodePage::Symbol            ? Spelling::Symbol
+                                                           : Spelling::Foreign;
     if ((f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0) ||
         (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0))
         r.halfPoints = int(std::lround(FormatPoints(f, m_defaultFont) * 2));
@@ -263,7 +263,8 @@ void Writer::text(const QString& text, Spelling spelling)
             hexByte(c - 0xF000);
             continue;
         }
-        const int b = spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
+        const int b =
+            spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
         if (b >= 0 && spelling == Spelling::Ansi) {
             hexByte(b);
             continue;

@@ -31,9 +31,7 @@ const QStringList& offeredFormats()
 } // namespace
 
 SelectionMimeData::SelectionMimeData(const QTextCursor& selection, Mode mode)
-    : m_document(selection.document()),
-      m_start(selection.selectionStart()),
-      m_end(selection.selectionEnd()),
+    : m_document(selection.document()), m_start(selection.selectionStart()), m_end(selection.selectionEnd()),
       m_font(selection.document() ? selection.document()->defaultFont() : QFont()),
       m_firstBlock(selection.document() ? selection.document()->findBlock(m_start).blockFormat()
                                         : QTextBlockFormat())

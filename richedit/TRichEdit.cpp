@@ -7,9 +7,9 @@
 #include "SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QImage>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -77,7 +77,8 @@ protected:
 };
 
 // Follows the selection instead of copying it for as long as it lives.
-struct FollowSelection {
+struct FollowSelection
+{
     int& depth;
     explicit FollowSelection(int& d) : depth(d) { ++depth; }
     ~FollowSelection() { --depth; }
@@ -478,8 +479,8 @@ void TRichEdit::paintEvent(QPaintEvent* event)
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
-    return new SelectionMimeData(textCursor(),
-                                 m_followSelection > 0 ? SelectionMimeData::Followed : SelectionMimeData::Kept);
+    return new SelectionMimeData(textCursor(), m_followSelection > 0 ? SelectionMimeData::Followed
+                                                                     : SelectionMimeData::Kept);
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
@@ -513,9 +514,10 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
         SealedDocument provider;
-        fragment = QTextDocumentFragment::fromHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
-                                                       QString::fromUtf8(source->data(qtRichText)),
-                                                   &provider);
+        fragment =
+            QTextDocumentFragment::fromHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                                                QString::fromUtf8(source->data(qtRichText)),
+                                            &provider);
     } else if (html && source->hasHtml()) {
         SealedDocument provider;
         fragment = QTextDocumentFragment::fromHtml(source->html(), &provider);

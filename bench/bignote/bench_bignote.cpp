@@ -10,8 +10,8 @@
 // CPU time (wall time besides), so the ratios hold on a busy machine.
 //   bench_bignote [MEGABYTES [FOLDER]]   (default 30; with a folder only the files are written there)
 
-#include "NoteFile.h"
 #include "MixedRtf.h"
+#include "NoteFile.h"
 #include "RtfReader.h"
 #include "Startup.h"
 #include "TRichEdit.h"
@@ -230,9 +230,7 @@ int child(int argc, char** argv)
         report("type", typing(edit, view, Qt::Key_X, 15));
         report("enter", typing(edit, view, Qt::Key_Return, 5));
         report("backspace", typing(edit, view, Qt::Key_Backspace, 5));
-        report("words", timed(view, [&] {
-                            edit->SetSelection(2, 40);
-                        }).cpu);
+        report("words", timed(view, [&] { edit->SetSelection(2, 40); }).cpu);
         report("bold", timed(view, [&] { edit->SetSelStyle(true, false, false, false); }).cpu);
         const QString courier = QStringLiteral("Courier New");
         report("face", timed(view, [&] { edit->SetSelFaceName(courier); }).cpu);
@@ -356,10 +354,11 @@ int main(int argc, char** argv)
     row("save (RTF, written and synced)", save.at("save"), save.at("tohtml"), "toHtml", 0.5);
 
     std::printf("\nPeak memory of opening the 1x note (process peak; grown over the shown empty window):\n");
-    std::printf("  RTF note %.0f MB (+%.0f)   setHtml %.0f MB (+%.0f)   ratio of growth %.2f (target <= 0.3: %s)\n",
-                rtfOpen[0]["peak"], rtfOpen[0]["grown"], html[0]["peak"], html[0]["grown"],
-                rtfOpen[0]["grown"] / html[0]["grown"],
-                rtfOpen[0]["grown"] / html[0]["grown"] <= 0.3 ? "met" : "NOT met");
+    std::printf(
+        "  RTF note %.0f MB (+%.0f)   setHtml %.0f MB (+%.0f)   ratio of growth %.2f (target <= 0.3: %s)\n",
+        rtfOpen[0]["peak"], rtfOpen[0]["grown"], html[0]["peak"], html[0]["grown"],
+        rtfOpen[0]["grown"] / html[0]["grown"],
+        rtfOpen[0]["grown"] / html[0]["grown"] <= 0.3 ? "met" : "NOT met");
     std::printf("  plain-text note %.0f MB (+%.0f)   QPlainTextEdit %.0f MB (+%.0f)\n", txtOpen[0]["peak"],
                 txtOpen[0]["grown"], plain[0]["peak"], plain[0]["grown"]);
 
@@ -368,9 +367,9 @@ int main(int argc, char** argv)
                             "selectdelete", "undo"}) {
         const double big = bigEdit.at(key) * 1e3, empty = emptyEdit.at(key) * 1e3;
         std::printf("  %-14s %9.2f ms   empty note %7.2f ms   ratio %7.2f%s\n", key, big, empty, big / empty,
-                    std::string(key) == "type" ? (big / empty <= 3 ? "  (target <= 3: met)"
-                                                                   : "  (target <= 3: NOT met)")
-                                               : "");
+                    std::string(key) == "type"
+                        ? (big / empty <= 3 ? "  (target <= 3: met)" : "  (target <= 3: NOT met)")
+                        : "");
     }
     return 0;
 }

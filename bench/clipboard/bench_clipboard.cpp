@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20;
 
     QByteArray text;
-    const QByteArray line = "Eine Zeile der Notiz mit Umlauten \xC3\xA4\xC3\xB6\xC3\xBC und etwas mehr Text.\n";
+    const QByteArray line =
+        "Eine Zeile der Notiz mit Umlauten \xC3\xA4\xC3\xB6\xC3\xBC und etwas mehr Text.\n";
     while (text.size() < megabytes * 1024 * 1024)
         text += line;
     TRichEdit edit;
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
         const qsizetype size = kept.data(format).size();
         const qint64 ms = t.elapsed();
         all += ms;
-        std::printf("  asked for %-40s %6lld ms  %9lld bytes\n", qPrintable(format), qlonglong(ms), qlonglong(size));
+        std::printf("  asked for %-40s %6lld ms  %9lld bytes\n", qPrintable(format), qlonglong(ms),
+                    qlonglong(size));
     }
     std::printf("copy and every format at once, as each selection change did before: %lld ms\n"
                 "  %.0fx a selection change now, %.1fx a copy now\n",

@@ -124,8 +124,9 @@ private slots:
 
         // Unbalanced lists lose nothing and crash nothing; a list opened before its first entry
         // continues that list.
-        const QList<SitemapEntry> odd = ParseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
-                                                     "<param name=\"Name\" value=\"Tief\"></OBJECT>");
+        const QList<SitemapEntry> odd =
+            ParseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
+                         "<param name=\"Name\" value=\"Tief\"></OBJECT>");
         QCOMPARE(odd.size(), 1);
         QCOMPARE(odd[0].Depth, 0);
 
@@ -154,15 +155,15 @@ private slots:
                    cyrillic
             << QByteArray()
             << u"<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Windows-1251\"></HEAD>Привет"_qs;
-        QTest::newRow("Latin-1 meta means Windows-1252")
-            << QByteArray("<meta charset=iso-8859-1>\x80") << QByteArray() << u"<meta charset=iso-8859-1>€"_qs;
+        QTest::newRow("Latin-1 meta means Windows-1252") << QByteArray("<meta charset=iso-8859-1>\x80")
+                                                         << QByteArray() << u"<meta charset=iso-8859-1>€"_qs;
         QTest::newRow("unknown meta: the file's code page")
             << "<meta charset=\"x-keine\">" + cyrillic << QByteArray("windows-1251")
             << u"<meta charset=\"x-keine\">Привет"_qs;
-        QTest::newRow("UTF-8 mark wins") << QByteArray("\xef\xbb\xbfGr\xc3\xbc\xc3\x9f\x65")
-                                         << QByteArray("windows-1252") << u"Grüße"_qs;
-        QTest::newRow("nothing declared: valid UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65") << QByteArray()
-                                                        << u"Grüße"_qs;
+        QTest::newRow("UTF-8 mark wins")
+            << QByteArray("\xef\xbb\xbfGr\xc3\xbc\xc3\x9f\x65") << QByteArray("windows-1252") << u"Grüße"_qs;
+        QTest::newRow("nothing declared: valid UTF-8")
+            << QByteArray("Gr\xc3\xbc\xc3\x9f\x65") << QByteArray() << u"Grüße"_qs;
         QTest::newRow("nothing declared: else Windows-1252")
             << QByteArray("Gr\xfc\xdf\x65 \x80") << QByteArray() << u"Grüße €"_qs;
     }
@@ -201,7 +202,8 @@ private slots:
         QCOMPARE(help->Encoding(), QByteArray("windows-1252"));
         QList<QByteArray> files = help->Pages();
         QVERIFY(files.size() >= 5);
-        files << "/Inhalt.hhc" << "/Index.hhk";
+        files << "/Inhalt.hhc"
+              << "/Index.hhk";
         int umlauts = 0;
         for (const QByteArray& path : files) {
             const QByteArray bytes = help->Read(path).value_or(QByteArray());

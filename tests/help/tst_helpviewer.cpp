@@ -30,7 +30,8 @@ namespace {
 // Compiles files (name → bytes) in dir into dir/test.chm; options go to the project's [OPTIONS].
 QString Compile(const QTemporaryDir& dir, const QMap<QString, QByteArray>& files, const QByteArray& options)
 {
-    QByteArray project = "[OPTIONS]\nCompiled file=test.chm\nDisplay compile progress=No\n" + options + "\n[FILES]\n";
+    QByteArray project =
+        "[OPTIONS]\nCompiled file=test.chm\nDisplay compile progress=No\n" + options + "\n[FILES]\n";
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QFile file(dir.filePath(it.key()));
         if (!file.open(QIODevice::WriteOnly))
@@ -45,7 +46,8 @@ QString Compile(const QTemporaryDir& dir, const QMap<QString, QByteArray>& files
     hhp.close();
     QProcess chmcmd;
     chmcmd.setWorkingDirectory(dir.path());
-    chmcmd.start(QStringLiteral(CHMCMD), {QStringLiteral("--verbosity"), QStringLiteral("0"), QStringLiteral("test.hhp")});
+    chmcmd.start(QStringLiteral(CHMCMD),
+                 {QStringLiteral("--verbosity"), QStringLiteral("0"), QStringLiteral("test.hhp")});
     if (!chmcmd.waitForFinished(60000) || chmcmd.exitCode() != 0)
         return {};
     return dir.filePath(QStringLiteral("test.chm"));
@@ -171,9 +173,11 @@ private slots:
         }
         const auto items = results->findItems(found, Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
-        QCOMPARE(status->text(), results->count() == 1 ? QStringLiteral("1 Thema gefunden.")
-                                                        : QStringLiteral("%1 Themen gefunden.").arg(results->count()));
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(items[0]).center());
+        QCOMPARE(status->text(), results->count() == 1
+                                     ? QStringLiteral("1 Thema gefunden.")
+                                     : QStringLiteral("%1 Themen gefunden.").arg(results->count()));
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                          results->visualItemRect(items[0]).center());
         QCOMPARE(Topic(*window)->documentTitle(), found);
     }
 
@@ -183,7 +187,8 @@ private slots:
         QVERIFY(window);
         auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
         // A small file shows its contents expanded.
-        QTreeWidgetItem* notes = contents->findItems(QStringLiteral("Das Notizfenster und seine Befehle"), Qt::MatchExactly)[0];
+        QTreeWidgetItem* notes =
+            contents->findItems(QStringLiteral("Das Notizfenster und seine Befehle"), Qt::MatchExactly)[0];
         QVERIFY(notes->isExpanded());
 
         window->ShowContext(1070);
@@ -236,14 +241,16 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray privet("\xcf\xf0\xe8\xe2\xe5\xf2"); // "Привет" in Windows-1251
-        const QString file = Compile(
-            dir,
-            {{QStringLiteral("a.htm"), Page(privet, "<p>" + privet + " \xec\xe8\xf0</p>")},
-             {QStringLiteral("b.htm"), "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                       "charset=utf-8\"><title>B</title></head><body>\xd0\x94\xd0\xb0</body></html>"},
-             {QStringLiteral("toc.hhc"), "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"" +
-                                             privet + "\"><param name=\"Local\" value=\"a.htm\"></object></ul>"}},
-            "Contents file=toc.hhc\nDefault topic=a.htm\nLanguage=0x419\nTitle=" + privet + "\n");
+        const QString file =
+            Compile(dir,
+                    {{QStringLiteral("a.htm"), Page(privet, "<p>" + privet + " \xec\xe8\xf0</p>")},
+                     {QStringLiteral("b.htm"),
+                      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=utf-8\"><title>B</title></head><body>\xd0\x94\xd0\xb0</body></html>"},
+                     {QStringLiteral("toc.hhc"),
+                      "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"" + privet +
+                          "\"><param name=\"Local\" value=\"a.htm\"></object></ul>"}},
+                    "Contents file=toc.hhc\nDefault topic=a.htm\nLanguage=0x419\nTitle=" + privet + "\n");
         QVERIFY(!file.isEmpty());
         auto window = OpenWindow(file);
         QVERIFY(window);
@@ -277,13 +284,21 @@ private slots:
         }
         const QByteArray dirPath = QFile::encodeName(watched.path());
         const QByteArray up = Repeat("../", 30);
-        const QByteArray body =
-            "<p>Text</p><img src=\"file://" + dirPath + "/bild.png\"><img src=\"" + dirPath + "/bild.png\">"
-            "<img src=\"" + up + dirPath.mid(1) + "/bild.png\"><img src=\"file://" + dirPath + "/fifo\">"
-            "<img src=\"" + dirPath + "/fifo\"><img src=\"eigen.png\"><img src=\"fehlt.png\">"
-            "<img src=\"mk:@MSITStore:" + dirPath + "/x.chm::/bild.png\">"
-            "<table background=\"" + dirPath + "/bild.png\"><tr><td style=\"background-image: url(" + dirPath +
-            "/fifo)\">x</td></tr></table>";
+        const QByteArray body = "<p>Text</p><img src=\"file://" + dirPath + "/bild.png\"><img src=\"" +
+                                dirPath +
+                                "/bild.png\">"
+                                "<img src=\"" +
+                                up + dirPath.mid(1) + "/bild.png\"><img src=\"file://" + dirPath +
+                                "/fifo\">"
+                                "<img src=\"" +
+                                dirPath +
+                                "/fifo\"><img src=\"eigen.png\"><img src=\"fehlt.png\">"
+                                "<img src=\"mk:@MSITStore:" +
+                                dirPath +
+                                "/x.chm::/bild.png\">"
+                                "<table background=\"" +
+                                dirPath + "/bild.png\"><tr><td style=\"background-image: url(" + dirPath +
+                                "/fifo)\">x</td></tr></table>";
         QImage own(2, 2, QImage::Format_RGB32);
         own.fill(Qt::blue);
         QByteArray ownPng;
@@ -292,14 +307,16 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             own.save(&buffer, "PNG");
         }
-        const QString file = Compile(
-            dir,
-            {{QStringLiteral("a.htm"),
-              "<html><head><title>A</title><link rel=\"stylesheet\" href=\"file://" + dirPath +
-                  "/stil.css\"><link rel=\"stylesheet\" href=\"" + dirPath + "/stil.css\"><link rel=\"stylesheet\" "
-                  "href=\"" + dirPath + "/fifo\"></head><body>" + body + "</body></html>"},
-             {QStringLiteral("eigen.png"), ownPng}},
-            "Default topic=a.htm\n");
+        const QString file =
+            Compile(dir,
+                    {{QStringLiteral("a.htm"),
+                      "<html><head><title>A</title><link rel=\"stylesheet\" href=\"file://" + dirPath +
+                          "/stil.css\"><link rel=\"stylesheet\" href=\"" + dirPath +
+                          "/stil.css\"><link rel=\"stylesheet\" "
+                          "href=\"" +
+                          dirPath + "/fifo\"></head><body>" + body + "</body></html>"},
+                     {QStringLiteral("eigen.png"), ownPng}},
+                    "Default topic=a.htm\n");
         QVERIFY(!file.isEmpty());
 
         const int notify = inotify_init1(IN_NONBLOCK);
@@ -325,7 +342,9 @@ private slots:
             Render(*window);
             QCOMPARE(Topic(*window)->documentTitle(), QStringLiteral("A"));
             // The archive's own picture is shown.
-            QCOMPARE(Topic(*window)->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("eigen.png")))
+            QCOMPARE(Topic(*window)
+                         ->document()
+                         ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("eigen.png")))
                          .value<QImage>()
                          .pixelColor(0, 0),
                      QColor(Qt::blue));
@@ -359,11 +378,14 @@ private slots:
         if (m_nested.isEmpty()) {
             m_nested = Compile(
                 m_nestedDir,
-                {{QStringLiteral("tabellen.htm"), Page("Verschachtelt", Repeat("<table><tr><td>", 40) + "Tiefe")},
+                {{QStringLiteral("tabellen.htm"),
+                  Page("Verschachtelt", Repeat("<table><tr><td>", 40) + "Tiefe")},
                  {QStringLiteral("div.htm"), Page("Verschachtelt", Repeat("<div>", 20000) + "Tiefe")},
                  {QStringLiteral("listen.htm"), Page("Verschachtelt", Repeat("<ul><li>", 20000) + "Tiefe")},
-                 {QStringLiteral("schriften.htm"), Page("Verschachtelt", Repeat("<font size=2>", 20000) + "Tiefe")},
-                 {QStringLiteral("tabellen4.htm"), Page("Verschachtelt", Repeat("<table><tr><td>", 4) + "Tiefe")},
+                 {QStringLiteral("schriften.htm"),
+                  Page("Verschachtelt", Repeat("<font size=2>", 20000) + "Tiefe")},
+                 {QStringLiteral("tabellen4.htm"),
+                  Page("Verschachtelt", Repeat("<table><tr><td>", 4) + "Tiefe")},
                  {QStringLiteral("offen.htm"),
                   Page("Verschachtelt", "<table>" + Repeat("<tr><td>a<td>b", 500) + "</table><ul>" +
                                             Repeat("<li><p>Punkt", 2000) + "</ul><p>Tiefe")}},
@@ -380,20 +402,19 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("zu tief verschachtelt")), asText);
     }
 
-    // Contents nested 5,000 deep (the reader's test goes to 100,000): the window opens, its tree stops nesting at a sane depth, and it
-    // closes again. Large contents start collapsed.
+    // Contents nested 5,000 deep (the reader's test goes to 100,000): the window opens, its tree stops
+    // nesting at a sane depth, and it closes again. Large contents start collapsed.
     void deepAndLargeContents()
     {
         QTemporaryDir dir;
         const QByteArray entry = "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"T\">"
                                  "<param name=\"Local\" value=\"a.htm\"></object>";
         // Not named as the project's contents (chmcmd itself would not survive it): the viewer finds it.
-        const QString file =
-            Compile(dir,
-                    {{QStringLiteral("a.htm"), Page("A", "a")},
-                     {QStringLiteral("tief.hhc"), Repeat("<ul>" + entry, 5000)},
-                     {QStringLiteral("tief.hhk"), Repeat("<ul>" + entry, 5000)}},
-                    "Default topic=a.htm\n");
+        const QString file = Compile(dir,
+                                     {{QStringLiteral("a.htm"), Page("A", "a")},
+                                      {QStringLiteral("tief.hhc"), Repeat("<ul>" + entry, 5000)},
+                                      {QStringLiteral("tief.hhk"), Repeat("<ul>" + entry, 5000)}},
+                                     "Default topic=a.htm\n");
         QVERIFY(!file.isEmpty());
         {
             auto window = OpenWindow(file);
@@ -417,7 +438,8 @@ private slots:
             // Every entry names the same topic: the one clicked stays chosen.
             contents->topLevelItem(0)->setExpanded(true);
             QTreeWidgetItem* child = contents->topLevelItem(0)->child(0);
-            QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualItemRect(child).center());
+            QTest::mouseClick(contents->viewport(), Qt::LeftButton, {},
+                              contents->visualItemRect(child).center());
             QCOMPARE(contents->currentItem(), child);
         }
     }

@@ -74,7 +74,8 @@ struct MenuModel : QObject
 // A pointer move delivered straight to a drop-down, as the pointer grab of an open drop-down does.
 void MoveOver(QWidget* popup, const QPoint& pos)
 {
-    QMouseEvent move(QEvent::MouseMove, pos, popup->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, pos, popup->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(popup, &move);
 }
 
@@ -291,8 +292,9 @@ void TestMenuBar::pointerTakesOpenDropDownAlong()
     QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
     // A press on the item whose drop-down is open closes it; a press on another opens that one.
-    QTest::mousePress(popup, Qt::LeftButton, {},
-                      popup->mapFromGlobal(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center())));
+    QTest::mousePress(
+        popup, Qt::LeftButton, {},
+        popup->mapFromGlobal(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center())));
     QTRY_VERIFY(!m_bar->OpenPopup());
     QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isNormal);
     popup = Press("&Datei");

@@ -9,9 +9,9 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
-#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
 #include <QMenu>
@@ -191,8 +191,9 @@ void TestWindows::openDropDownMovesToBearbeitenUntilPointerLeaves()
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
 
     // Into the drop-down: the bar is rebuilt by bsSkinMainMenuBar1MouseLeave, the drop-down stays.
-    QMouseEvent move(QEvent::MouseMove, popup->EntryRect(0).center(), popup->mapToGlobal(popup->EntryRect(0).center()),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, popup->EntryRect(0).center(),
+                     popup->mapToGlobal(popup->EntryRect(0).center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(popup, &move);
     for (int i = 0; i < m_bar->ItemCount(); ++i)
         QCOMPARE(m_bar->ItemState(i), TbsSkinMainMenuBar::isNormal);
@@ -242,7 +243,8 @@ void TestWindows::altKeysOpenTheNotesBarAndTypeNothing_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("opens"); // the first entry of the drop-down, or none
     QTest::newRow("Alt+D opens Datei") << int(Qt::Key_D) << "d" << int(Qt::AltModifier) << "Neu2";
-    QTest::newRow("Alt+B opens Bearbeiten") << int(Qt::Key_B) << "b" << int(Qt::AltModifier) << "Ausschneiden1";
+    QTest::newRow("Alt+B opens Bearbeiten")
+        << int(Qt::Key_B) << "b" << int(Qt::AltModifier) << "Ausschneiden1";
     QTest::newRow("Alt+Shift+Z opens Zeichen")
         << int(Qt::Key_Z) << "Z" << int(Qt::AltModifier | Qt::ShiftModifier) << "Links1";
     QTest::newRow("F10 opens Datei") << int(Qt::Key_F10) << "" << int(Qt::NoModifier) << "Neu2";
@@ -258,7 +260,8 @@ void TestWindows::altKeysOpenTheNotesBarAndTypeNothing()
     QFETCH(QString, opens);
     m_note->RichEdit1->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), m_note->RichEdit1);
-    QTest::sendKeyEvent(QTest::Click, m_note->RichEdit1, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Click, m_note->RichEdit1, Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_note->RichEdit1->toPlainText(), QString());
     QVERIFY(!m_note->RichEdit1->Modified());
     TbsSkinPopup* popup = m_bar->OpenPopup();
@@ -318,12 +321,14 @@ void TestWindows::accessibleMenusAndEditor()
         QCOMPARE(item->role(), QAccessible::MenuItem);
         QCOMPARE(item->parent(), bar);
         QCOMPARE(bar->indexOfChild(item), i);
-        QCOMPARE(item->rect(), QRect(m_bar->mapToGlobal(m_bar->ItemRect(i).topLeft()), m_bar->ItemRect(i).size()));
+        QCOMPARE(item->rect(),
+                 QRect(m_bar->mapToGlobal(m_bar->ItemRect(i).topLeft()), m_bar->ItemRect(i).size()));
         QCOMPARE(item->state().hasPopup, m_bar->ItemAction(i) != m_note->Hilfe1);
         names << item->text(QAccessible::Name);
     }
     QCOMPARE(names, (QStringList{"Datei", "Bearbeiten", "Zeichen", "Fenster", "Hilfe"}));
-    QCOMPARE(bar->childAt(bar->child(2)->rect().center().x(), bar->child(2)->rect().center().y()), bar->child(2));
+    QCOMPARE(bar->childAt(bar->child(2)->rect().center().x(), bar->child(2)->rect().center().y()),
+             bar->child(2));
 
     // Its press action opens the drop-down, a popup menu of the entries with their states.
     QAccessibleActionInterface* open = bar->child(1)->actionInterface();
@@ -385,7 +390,8 @@ void TestWindows::closeQuestionShowsItsNoteCentredOnScreen()
     m_frame->Neu1Click();
     TForm2* second = m_frame->Notes().first();
     for (TForm2* note : {first, second})
-        QTest::sendKeyEvent(QTest::Click, note->RichEdit1, Qt::Key_unknown, QStringLiteral("x"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, note->RichEdit1, Qt::Key_unknown, QStringLiteral("x"),
+                            Qt::NoModifier);
     QCOMPARE(m_frame->Notes(), (QList<TForm2*>{second, first}));
     // Both are "ohne Namen": the user tells them apart by the note in front.
     QList<QWidget*> active;
@@ -401,8 +407,11 @@ void TestWindows::closeQuestionShowsItsNoteCentredOnScreen()
     QCOMPARE(active, (QList<QWidget*>{second, first}));
     const QPoint screenCentre = m_frame->screen()->geometry().center();
     for (const QPoint& centre : centres)
-        QVERIFY2((centre - screenCentre).manhattanLength() <= 6,
-                 qPrintable(QString("%1,%2 screen %3,%4").arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 6, qPrintable(QString("%1,%2 screen %3,%4")
+                                                                                .arg(centre.x())
+                                                                                .arg(centre.y())
+                                                                                .arg(screenCentre.x())
+                                                                                .arg(screenCentre.y())));
 }
 
 void TestWindows::fileDialogLeavesNoWindowBehind()

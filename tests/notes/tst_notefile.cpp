@@ -13,9 +13,9 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,13 +53,20 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Zugriff verweigert" << "Zugriff verweigert.";
-        QTest::newRow("full stop stays single") << "Fertig." << "Fertig.";
-        QTest::newRow("question mark comes after the full stop") << "Wirklich?" << "Wirklich?.";
-        QTest::newRow("digit gets a full stop") << "Fehler 5" << "Fehler 5.";
-        QTest::newRow("closing bracket kept") << "(leer)" << "(leer)";
-        QTest::newRow("umlaut gets a full stop") << "Größe ä" << "Größe ä.";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("letter gets a full stop") << "Zugriff verweigert"
+                                                 << "Zugriff verweigert.";
+        QTest::newRow("full stop stays single") << "Fertig."
+                                                << "Fertig.";
+        QTest::newRow("question mark comes after the full stop") << "Wirklich?"
+                                                                 << "Wirklich?.";
+        QTest::newRow("digit gets a full stop") << "Fehler 5"
+                                                << "Fehler 5.";
+        QTest::newRow("closing bracket kept") << "(leer)"
+                                              << "(leer)";
+        QTest::newRow("umlaut gets a full stop") << "Größe ä"
+                                                 << "Größe ä.";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void errorBoxAppendsFullStopAfterLetters()
     {
@@ -101,7 +108,8 @@ private slots:
         ::close(fd);
         QTest::newRow("socket") << socketPath << denied.arg(socketPath);
 
-        QTest::newRow("endless device") << QStringLiteral("/dev/zero") << denied.arg(QStringLiteral("/dev/zero"));
+        QTest::newRow("endless device")
+            << QStringLiteral("/dev/zero") << denied.arg(QStringLiteral("/dev/zero"));
 
         // Sparse: it takes no room on the disk, but would take 4 GiB of memory.
         const QString huge = path(QStringLiteral("riesig.txt"));
@@ -126,7 +134,8 @@ private slots:
         writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}");
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }), QStringLiteral("Das Laden des Streams ist misslungen"));
+        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }),
+                 QStringLiteral("Das Laden des Streams ist misslungen"));
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
@@ -163,8 +172,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("read-only file") << "ro/notiz.txt" << 0444 << 0755 << "Zugriff verweigert";
         QTest::newRow("read-only folder") << "rodir/neu.txt" << 0 << 0555 << "Zugriff verweigert";
-        QTest::newRow("missing folder") << "gibtsnicht/neu.txt" << 0 << -1
-                                        << "Das System kann den angegebenen Pfad nicht finden";
+        QTest::newRow("missing folder")
+            << "gibtsnicht/neu.txt" << 0 << -1 << "Das System kann den angegebenen Pfad nicht finden";
     }
     void saveErrorsLeaveOldFileUntouched()
     {
@@ -211,7 +220,8 @@ private slots:
 
         QCOMPARE(error, QStringLiteral("Das Speichern des Streams ist misslungen"));
         QCOMPARE(readFile(file), QByteArray("alter Inhalt"));
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void saveKeepsPermissionsAndFollowsLinks()
@@ -228,7 +238,9 @@ private slots:
 
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(readFile(target).startsWith("{\\rtf"));
-        struct stat st {};
+        struct stat st
+        {
+        };
         ::stat(QFile::encodeName(target).constData(), &st);
         QCOMPARE(int(st.st_mode & 07777), 0640);
     }
@@ -286,7 +298,9 @@ private slots:
             return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
         };
         const QRegularExpression pattern(QStringLiteral("^\\.tolvane-[0-9a-f]{16}-\\w{6}\\.tmp$"));
-        auto temporaries = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(pattern); };
+        auto temporaries = [&] {
+            return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(pattern);
+        };
         QVERIFY(killedSave(note));
         QVERIFY(killedSave(other));
         const QStringList first = temporaries();
@@ -294,7 +308,9 @@ private slots:
         QVERIFY(killedSave(note)); // even a save that dies removes the one before it
         const QStringList second = temporaries();
         QCOMPARE(second.size(), 2);
-        QCOMPARE((QSet<QString>(first.begin(), first.end()) & QSet<QString>(second.begin(), second.end())).size(), 1);
+        QCOMPARE(
+            (QSet<QString>(first.begin(), first.end()) & QSet<QString>(second.begin(), second.end())).size(),
+            1);
         QVERIFY(readFile(note).contains("klein"));
 
         WriteNoteFile(note, small);
@@ -326,7 +342,9 @@ private slots:
         if (made != 0 && device)
             QSKIP("making a device node is not permitted here");
         QCOMPARE(made, 0);
-        struct stat before {};
+        struct stat before
+        {
+        };
         QCOMPARE(::stat(node.constData(), &before), 0);
         QString file = QFile::decodeName(node);
         if (throughLink) {
@@ -338,12 +356,16 @@ private slots:
         edit.setPlainText(QStringLiteral("neu"));
         QCOMPARE(errorOf([&] { WriteNoteFile(file, edit); }),
                  QStringLiteral("Datei \"%1\" kann nicht erstellt werden. Zugriff verweigert").arg(file));
-        struct stat after {};
+        struct stat after
+        {
+        };
         QCOMPARE(::stat(node.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_rdev, before.st_rdev);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        QCOMPARE(QDir(folder.path())
+                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
                  throughLink ? 2 : 1);
     }
 };

@@ -77,8 +77,10 @@ void TestNoteSave::typedFormattedTextComesBackRunByRun()
     note->Zentriert1->trigger();
     const QStringList typed = runs(edit);
     // What the user sees: the note's text in 8 points, 11 pixels high.
-    QVERIFY2(typed.at(1).startsWith(u"  [font=MS Sans Serif size=8] Überschrift px=11"_qs), qPrintable(typed.at(1)));
-    QVERIFY2(typed.last().startsWith(u"  [font=Arial size=14 charset=0 bold] fett in Arial"_qs), qPrintable(typed.last()));
+    QVERIFY2(typed.at(1).startsWith(u"  [font=MS Sans Serif size=8] Überschrift px=11"_qs),
+             qPrintable(typed.at(1)));
+    QVERIFY2(typed.last().startsWith(u"  [font=Arial size=14 charset=0 bold] fett in Arial"_qs),
+             qPrintable(typed.last()));
 
     const QString path = dir.filePath(u"notiz.rtf"_qs);
     note->DateiName = path;

@@ -134,13 +134,15 @@ void TestRichEditClipboard::pastedHtmlReadsNoOutsideResource_data()
     const QString html = QStringLiteral("text/html");
     const QString qt = QStringLiteral("application/x-qrichtext");
     QTest::newRow("/dev/zero as file URL") << u"<img src=\"file:///dev/zero\">"_qs << html;
-    QTest::newRow("/dev/zero as path, sized") << u"<img src=\"/dev/zero\" width=\"20\" height=\"20\">"_qs << html;
+    QTest::newRow("/dev/zero as path, sized")
+        << u"<img src=\"/dev/zero\" width=\"20\" height=\"20\">"_qs << html;
     QTest::newRow("FIFO as file URL") << u"<img src=\"file://%1/fifo\">"_qs << html;
     QTest::newRow("FIFO as path") << u"<img src=\"%1/fifo\">"_qs << html;
     QTest::newRow("FIFO in Qt's own format") << u"<img src=\"%1/fifo\">"_qs << qt;
     QTest::newRow("missing file") << u"<img src=\"%1/fehlt.png\">"_qs << html;
     QTest::newRow("network address") << u"<img src=\"http://127.0.0.1:9/bild.png\">"_qs << html;
-    QTest::newRow("style sheet FIFO") << u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/fifo\" />"_qs << html;
+    QTest::newRow("style sheet FIFO")
+        << u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/fifo\" />"_qs << html;
     QTest::newRow("style sheet /dev/zero")
         << u"<link rel=\"stylesheet\" type=\"text/css\" href=\"file:///dev/zero\" />"_qs << html;
     QTest::newRow("table background FIFO")
@@ -163,7 +165,8 @@ void TestRichEditClipboard::pastedHtmlReadsNoOutsideResource()
     MemoryCap cap;
 
     auto* data = new QMimeData;
-    data->setData(mimeType, (u"vorher "_qs + QString(html).replace(u"%1"_qs, dir.path()) + u" nachher"_qs).toUtf8());
+    data->setData(mimeType,
+                  (u"vorher "_qs + QString(html).replace(u"%1"_qs, dir.path()) + u" nachher"_qs).toUtf8());
     data->setText(u"Text"_qs);
     QApplication::clipboard()->setMimeData(data);
 
@@ -197,14 +200,15 @@ void TestRichEditClipboard::pastedPictureComesFromTheClipboardImage()
     edit.PasteFromClipboard();
     const QString text = edit.document()->toRawText();
     QCOMPARE(text.count(QChar::ObjectReplacementCharacter), 1);
-    const QTextImageFormat format = formatAt(*edit.document(), int(text.indexOf(QChar::ObjectReplacementCharacter)))
-                                        .toImageFormat();
+    const QTextImageFormat format =
+        formatAt(*edit.document(), int(text.indexOf(QChar::ObjectReplacementCharacter))).toImageFormat();
     const QVariant shown = edit.document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QCOMPARE(qvariant_cast<QImage>(shown).convertToFormat(QImage::Format_RGB32), picture);
 
     // Two pictures cannot both be the one in the data: neither is pasted.
     data = new QMimeData;
-    data->setHtml(u"a<img src=\"https://example.invalid/1.png\">b<img src=\"https://example.invalid/2.png\">c"_qs);
+    data->setHtml(
+        u"a<img src=\"https://example.invalid/1.png\">b<img src=\"https://example.invalid/2.png\">c"_qs);
     data->setImageData(picture);
     QApplication::clipboard()->setMimeData(data);
     edit.SelectAllText();

@@ -82,10 +82,9 @@ void TestRichEditControl::plainText_data()
     QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF"
                                                 "e \x80")
                                   << u"Grüße €"_qs;
-    QTest::newRow("UTF-8 with a stray Windows-1252 byte")
-        << QByteArray("Gr\xC3\xBC\xC3\x9F"
-                      "e \xE4 \xE2\x82\xAC \x80")
-        << u"Grüße ä € €"_qs;
+    QTest::newRow("UTF-8 with a stray Windows-1252 byte") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                                        "e \xE4 \xE2\x82\xAC \x80")
+                                                          << u"Grüße ä € €"_qs;
     QTest::newRow("cut and overlong UTF-8 sequences byte by byte")
         << QByteArray("\xE2\x82 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98\x80")
         << u"â‚ À¯ í\u00A0€ ô\u0090€€ 😀"_qs;
@@ -163,9 +162,9 @@ void TestRichEditControl::heightEstimateIsNeverLess()
 {
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}{\\f2 Courier New;}}";
     for (int i = 0; i < 300; ++i)
-        rtf += "\\f" + QByteArray::number(i % 3) + "\\fs" + QByteArray::number(12 + (i * 7) % 60) + " Zeile " +
-               QByteArray::number(i) + (i % 5 ? "\\line mehr" : "") + " {\\fs" + QByteArray::number(10 + i % 40) +
-               " klein}\\par ";
+        rtf += "\\f" + QByteArray::number(i % 3) + "\\fs" + QByteArray::number(12 + (i * 7) % 60) +
+               " Zeile " + QByteArray::number(i) + (i % 5 ? "\\line mehr" : "") + " {\\fs" +
+               QByteArray::number(10 + i % 40) + " klein}\\par ";
     rtf += "}";
     TRichEdit edit;
     edit.SetBaseFont(noteFont());
@@ -191,7 +190,8 @@ void TestRichEditControl::tooTallContentIsRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     // 120,000 lines of 200 points, or 25,000 paragraphs of 1000 points: both over 30,000,000 px.
     QTest::newRow("many lines") << 200 << false << QByteArray(120'000, '\n');
-    QTest::newRow("huge font") << 8 << true << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
+    QTest::newRow("huge font") << 8 << true
+                               << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
 }
 
 void TestRichEditControl::tooTallContentIsRefused()
@@ -557,7 +557,8 @@ void TestRichEditControl::copyAndPasteKeepParagraphFormats()
     source.CopyToClipboard();
     QTextDocument copied;
     QVERIFY(Rtf::Read(QApplication::clipboard()->mimeData()->data(u"text/rtf"_qs), copied));
-    QCOMPARE(describeBlock(copied.begin().blockFormat()), describeBlock(source.document()->findBlock(from).blockFormat()));
+    QCOMPARE(describeBlock(copied.begin().blockFormat()),
+             describeBlock(source.document()->findBlock(from).blockFormat()));
 
     TRichEdit edit;
     edit.SetBaseFont(noteFont());
@@ -580,8 +581,10 @@ void TestRichEditControl::copyAndPasteKeepTheSize()
     edit.PasteFromClipboard();
     QCOMPARE(documentText(*edit.document()), u"kleinklein"_qs);
     for (int i : {0, 7})
-        QCOMPARE(describeFormat(formatAt(*edit.document(), i), edit.BaseFont()), u"font=MS Sans Serif size=8"_qs);
-    QCOMPARE(formatAt(*edit.document(), 7).font().pixelSize(), formatAt(*edit.document(), 0).font().pixelSize());
+        QCOMPARE(describeFormat(formatAt(*edit.document(), i), edit.BaseFont()),
+                 u"font=MS Sans Serif size=8"_qs);
+    QCOMPARE(formatAt(*edit.document(), 7).font().pixelSize(),
+             formatAt(*edit.document(), 0).font().pixelSize());
 }
 
 QTEST_MAIN(TestRichEditControl)

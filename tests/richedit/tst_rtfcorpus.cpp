@@ -166,7 +166,7 @@ void TestRtfCorpus::textMatchesReference_data()
         if (file == u"rtfjs/sample/source.rtf"_qs) {
             reference.replace(u"a bit of hidden"_qs,
                               u"a bit of "_qs); // rtf.js shows \v hidden text; it is hidden
-            reference.replace(u'·', u'•'); // the list's Symbol bullet \'b7, which Symbol draws as •
+            reference.replace(u'·', u'•');      // the list's Symbol bullet \'b7, which Symbol draws as •
         }
         if (file.startsWith(u"rtfjs/wmf"_qs))
             mode = u"subsequence"_qs; // rtf.js adds the text of drawing objects (text boxes), which we skip

@@ -65,7 +65,8 @@ QString peerView(const QTextCharFormat& f, const QFont& base)
 {
     QStringList parts;
     const QStringList families = f.fontFamilies().toStringList();
-    parts << (families.isEmpty() ? base.family() : families.first().section(QLatin1Char(','), 0, 0).trimmed());
+    parts << (families.isEmpty() ? base.family()
+                                 : families.first().section(QLatin1Char(','), 0, 0).trimmed());
     parts << QString::number(FormatPoints(f, base));
     if (f.fontWeight() >= QFont::DemiBold)
         parts << u"bold"_qs;
@@ -138,7 +139,7 @@ class TestRtfPeer : public QObject
     QTemporaryDir dir;
     QString soffice;
     QMap<QString, QList<Paragraph>> written; // documents we write, by name
-    QMap<QString, QByteArray> html;           // documents LibreOffice writes as RTF, from this HTML
+    QMap<QString, QByteArray> html;          // documents LibreOffice writes as RTF, from this HTML
 
     bool convert(const QString& to, const QStringList& files, const QStringList& extra = {});
 
@@ -239,27 +240,29 @@ void TestRtfPeer::initTestCase()
 
     html[u"peer-styles"_qs] =
         "<p align=center><font face='Arial' style='font-size:20pt'><b>Zentriert fett</b></font></p>"
-        "<p><font face='Times New Roman' style='font-size:11pt'>normal <i>kursiv</i> <u>unter</u> <s>durch</s> "
+        "<p><font face='Times New Roman' style='font-size:11pt'>normal <i>kursiv</i> <u>unter</u> "
+        "<s>durch</s> "
         "<font color='#ff0000'>rot</font> <span style='background:#ffff00'>gelb</span> "
         "x<sup>hoch</sup> H<sub>tief</sub> Ende</font></p>"
         "<p align=right>rechts</p>";
-    html[u"peer-scripts"_qs] =
-        "<p style='font-size:18pt'><b><span lang='ja'>日本語のタイトル</span></b></p>"
-        "<p><span lang='he' dir='rtl' style='font-size:16pt'><b>עברית</b></span></p>"
-        "<p>Grüße €</p><ul><li>Punkt eins</li></ul>";
+    html[u"peer-scripts"_qs] = "<p style='font-size:18pt'><b><span lang='ja'>日本語のタイトル</span></b></p>"
+                               "<p><span lang='he' dir='rtl' style='font-size:16pt'><b>עברית</b></span></p>"
+                               "<p>Grüße €</p><ul><li>Punkt eins</li></ul>";
     for (auto it = html.cbegin(); it != html.cend(); ++it) {
         QFile f(dir.filePath(it.key() + u".html"_qs));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!DOCTYPE html><html><head><meta charset='utf-8'></head><body>" + it.value() + "</body></html>");
+        f.write("<!DOCTYPE html><html><head><meta charset='utf-8'></head><body>" + it.value() +
+                "</body></html>");
     }
 
     // LibreOffice's HTML import drops symbol fonts, so its symbols come from a document of a
     // Windows word processor that it saves again.
     QFile symbols(dir.filePath(u"peer-symbols.doc.rtf"_qs));
     QVERIFY(symbols.open(QIODevice::WriteOnly));
-    symbols.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}"
-                  "{\\f2\\fnil\\fcharset2 Wingdings;}}\\f0\\fs20 Liste\\par "
-                  "Zeichen {\\f1\\'b7\\'e5} {\\f2\\'fc\\'a7}\\par}");
+    symbols.write(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\ftech\\fcharset2 Symbol;}"
+        "{\\f2\\fnil\\fcharset2 Wingdings;}}\\f0\\fs20 Liste\\par "
+        "Zeichen {\\f1\\'b7\\'e5} {\\f2\\'fc\\'a7}\\par}");
     symbols.close();
 
     QStringList ours, theirs;
@@ -311,8 +314,9 @@ void TestRtfPeer::peerReadsOurFormats()
     // Qt's CSS knows no inches: margins become pixels at 96 per inch.
     static const QRegularExpression inches(u"(margin-[a-z]+): (-?[0-9.]+)in"_qs);
     for (auto m = inches.match(html); m.hasMatch(); m = inches.match(html, m.capturedStart()))
-        html.replace(m.capturedStart(), m.capturedLength(),
-                     QStringLiteral("%1: %2px").arg(m.captured(1)).arg(qRound(m.captured(2).toDouble() * 96)));
+        html.replace(
+            m.capturedStart(), m.capturedLength(),
+            QStringLiteral("%1: %2px").arg(m.captured(1)).arg(qRound(m.captured(2).toDouble() * 96)));
     QTextDocument theirs;
     theirs.setHtml(html);
     QCOMPARE(characters(theirs), characters(ours));
@@ -321,37 +325,41 @@ void TestRtfPeer::peerReadsOurFormats()
 void TestRtfPeer::weReadPeerFormats_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");     // first characters of a run in our reading
+    QTest::addColumn<QString>("text");      // first characters of a run in our reading
     QTest::addColumn<QStringList>("parts"); // what its description must hold
     QTest::addColumn<QString>("alignment");
-    QTest::newRow("centred bold heading") << u"peer-styles"_qs << u"Zentriert"_qs
-                                          << QStringList{u"font=Arial"_qs, u"size=20"_qs, u"bold"_qs} << u"center"_qs;
+    QTest::newRow("centred bold heading")
+        << u"peer-styles"_qs << u"Zentriert"_qs << QStringList{u"font=Arial"_qs, u"size=20"_qs, u"bold"_qs}
+        << u"center"_qs;
     QTest::newRow("plain") << u"peer-styles"_qs << u"normal"_qs
                            << QStringList{u"font=Times New Roman"_qs, u"size=11"_qs} << u"left"_qs;
     QTest::newRow("italic") << u"peer-styles"_qs << u"kursiv"_qs << QStringList{u"italic"_qs} << u"left"_qs;
-    QTest::newRow("underline") << u"peer-styles"_qs << u"unter"_qs << QStringList{u"underline"_qs} << u"left"_qs;
-    QTest::newRow("strike-out") << u"peer-styles"_qs << u"durch"_qs << QStringList{u"strike"_qs} << u"left"_qs;
-    QTest::newRow("colour") << u"peer-styles"_qs << u"rot"_qs << QStringList{u"color=#ff0000"_qs} << u"left"_qs;
+    QTest::newRow("underline") << u"peer-styles"_qs << u"unter"_qs << QStringList{u"underline"_qs}
+                               << u"left"_qs;
+    QTest::newRow("strike-out") << u"peer-styles"_qs << u"durch"_qs << QStringList{u"strike"_qs}
+                                << u"left"_qs;
+    QTest::newRow("colour") << u"peer-styles"_qs << u"rot"_qs << QStringList{u"color=#ff0000"_qs}
+                            << u"left"_qs;
     QTest::newRow("background") << u"peer-styles"_qs << u"gelb"_qs << QStringList{u"back=#ffff00"_qs}
                                 << u"left"_qs;
-    QTest::newRow("superscript as an offset") << u"peer-styles"_qs << u"hoch"_qs << QStringList{u"offset="_qs}
-                                              << u"left"_qs;
-    QTest::newRow("subscript as an offset") << u"peer-styles"_qs << u"tief"_qs << QStringList{u"offset=-"_qs}
-                                            << u"left"_qs;
+    QTest::newRow("superscript as an offset")
+        << u"peer-styles"_qs << u"hoch"_qs << QStringList{u"offset="_qs} << u"left"_qs;
+    QTest::newRow("subscript as an offset")
+        << u"peer-styles"_qs << u"tief"_qs << QStringList{u"offset=-"_qs} << u"left"_qs;
     QTest::newRow("text after them") << u"peer-styles"_qs << u" Ende"_qs << QStringList{u"size=11"_qs}
                                      << u"left"_qs;
     QTest::newRow("right") << u"peer-styles"_qs << u"rechts"_qs << QStringList{} << u"right"_qs;
-    QTest::newRow("bold 18 pt Japanese title") << u"peer-scripts"_qs << u"日本語"_qs
-                                               << QStringList{u"size=18"_qs, u"bold"_qs} << u"left"_qs;
-    QTest::newRow("bold 16 pt Hebrew") << u"peer-scripts"_qs << u"עברית"_qs
-                                       << QStringList{u"size=16"_qs, u"bold"_qs} << u"left"_qs;
+    QTest::newRow("bold 18 pt Japanese title")
+        << u"peer-scripts"_qs << u"日本語"_qs << QStringList{u"size=18"_qs, u"bold"_qs} << u"left"_qs;
+    QTest::newRow("bold 16 pt Hebrew")
+        << u"peer-scripts"_qs << u"עברית"_qs << QStringList{u"size=16"_qs, u"bold"_qs} << u"left"_qs;
     QTest::newRow("umlauts and euro") << u"peer-scripts"_qs << u"Grüße €"_qs << QStringList{} << u"left"_qs;
-    QTest::newRow("list bullet, then the item") << u"peer-scripts"_qs << u"•\tPunkt eins"_qs << QStringList{}
-                                                << u"left"_qs;
-    QTest::newRow("Symbol bullet and sum") << u"peer-symbols.doc"_qs << u"•∑"_qs
-                                           << QStringList{u"font=Symbol"_qs} << u"left"_qs;
-    QTest::newRow("Wingdings check mark and square") << u"peer-symbols.doc"_qs << u"✔▪"_qs
-                                                     << QStringList{u"font=Wingdings"_qs} << u"left"_qs;
+    QTest::newRow("list bullet, then the item")
+        << u"peer-scripts"_qs << u"•\tPunkt eins"_qs << QStringList{} << u"left"_qs;
+    QTest::newRow("Symbol bullet and sum")
+        << u"peer-symbols.doc"_qs << u"•∑"_qs << QStringList{u"font=Symbol"_qs} << u"left"_qs;
+    QTest::newRow("Wingdings check mark and square")
+        << u"peer-symbols.doc"_qs << u"✔▪"_qs << QStringList{u"font=Wingdings"_qs} << u"left"_qs;
 }
 
 void TestRtfPeer::weReadPeerFormats()
@@ -366,7 +374,8 @@ void TestRtfPeer::weReadPeerFormats()
     const QString all = documentText(doc);
     const int at = all.indexOf(text);
     QVERIFY2(at >= 0, qPrintable(all));
-    const QString description = describeFormat(formatAt(doc, at + (text.startsWith(u' ') ? 1 : 0)), doc.defaultFont());
+    const QString description =
+        describeFormat(formatAt(doc, at + (text.startsWith(u' ') ? 1 : 0)), doc.defaultFont());
     for (const QString& part : parts)
         QVERIFY2(description.contains(part), qPrintable(description));
     QCOMPARE(describeBlock(doc.findBlock(at).blockFormat()).section(QLatin1Char(' '), 0, 0), alignment);
@@ -374,7 +383,8 @@ void TestRtfPeer::weReadPeerFormats()
     QTextDocument again;
     QVERIFY(Rtf::Read(Rtf::Write(doc), again));
     QCOMPARE(documentText(again), all);
-    QCOMPARE(describeFormat(formatAt(again, at), again.defaultFont()), describeFormat(formatAt(doc, at), doc.defaultFont()));
+    QCOMPARE(describeFormat(formatAt(again, at), again.defaultFont()),
+             describeFormat(formatAt(doc, at), doc.defaultFont()));
     QCOMPARE(Rtf::Write(again), Rtf::Write(doc));
 }
 

@@ -104,8 +104,9 @@ void TestRtfReader::text_data()
     QTest::newRow("nested-table fallback not shown twice")
         << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\tc"_qs;
     QTest::newRow("list text with a Symbol bullet")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}Item"
-                      "\\par{\\pntext\\f3\\'b7\\tab}Zwei}")
+        << QByteArray(
+               "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}Item"
+               "\\par{\\pntext\\f3\\'b7\\tab}Zwei}")
         << u"•\tItem\n•\tZwei"_qs;
     QTest::newRow("Symbol and Wingdings as LibreOffice writes them")
         << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}{\\f3 Arial;}}"
@@ -219,14 +220,15 @@ void TestRtfReader::associatedFormats_data()
         << QByteArray("{\\dbch\\afs36\\langfe1041\\ab\\dbch \\u26085\\'3f\\u26412\\'3f}")
         << u"font=Arial size=18 charset=0 bold"_qs;
     QTest::newRow("LibreOffice: a Hebrew heading")
-        << QByteArray("\\rtlch\\af1\\afs48\\ab \\ltrch\\loch\\f0\\fs48\\b\\dbch\\af0 \\u1506\\'3f\\u1489\\'3f")
+        << QByteArray(
+               "\\rtlch\\af1\\afs48\\ab \\ltrch\\loch\\f0\\fs48\\b\\dbch\\af0 \\u1506\\'3f\\u1489\\'3f")
         << u"font=Greek Font size=24 charset=161 bold"_qs;
     QTest::newRow("Word: East Asian font, size from fs")
         << QByteArray("\\rtlch\\fcs1 \\af0\\afs20 \\ltrch\\fcs0 \\b\\fs36\\loch\\af0\\hich\\af0\\dbch\\af1 "
                       "\\u26085?\\u26412?")
         << u"font=Greek Font size=18 charset=161 bold"_qs;
-    QTest::newRow("ai and ab0")
-        << QByteArray("\\b\\rtlch\\ab0\\ai \\u1506?\\u1489?") << u"font=Arial size=12 charset=0 italic"_qs;
+    QTest::newRow("ai and ab0") << QByteArray("\\b\\rtlch\\ab0\\ai \\u1506?\\u1489?")
+                                << u"font=Arial size=12 charset=0 italic"_qs;
     QTest::newRow("plain ends them") << QByteArray("\\dbch\\afs36\\ab\\plain \\u26085?\\u26412?")
                                      << u"font=Arial size=12 charset=0"_qs;
 }
@@ -235,8 +237,8 @@ void TestRtfReader::associatedFormats()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
-    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek Font;}}" +
-                           body + "}";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset161 Greek Font;}}" + body + "}";
     QTextDocument* doc = read(rtf, this);
     QVERIFY(doc);
     QCOMPARE(documentText(*doc).size(), 2);

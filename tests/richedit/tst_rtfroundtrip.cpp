@@ -177,17 +177,17 @@ void TestRtfRoundTrip::writerSpellsWhatPeersRead_data()
                              "{\\f3\\fcharset2 Wingdings;}}";
     QTest::newRow("typed text in the size shown: 11 px are 8 pt")
         << QByteArray("Hallo") << QStringList{"\\fs16 Hallo"} << QStringList{"\\fs24"};
-    QTest::newRow("a pixel size of a run") << QByteArray("<span style='font-size:16px'>x</span>")
-                                           << QStringList{"\\fs24 x"} << QStringList{};
+    QTest::newRow("a pixel size of a run")
+        << QByteArray("<span style='font-size:16px'>x</span>") << QStringList{"\\fs24 x"} << QStringList{};
     QTest::newRow("read text of the default size stays in the default font")
-        << QByteArray(fonts + "\\f0\\fs16 a\\fs17 b}") << QStringList{"\\fs16 a", "\\fs17 b"} << QStringList{};
+        << QByteArray(fonts + "\\f0\\fs16 a\\fs17 b}") << QStringList{"\\fs16 a", "\\fs17 b"}
+        << QStringList{};
     QTest::newRow("default character set as Unicode with a Windows-1252 fallback")
         << QByteArray(fonts + "\\f1 Gr\\u252\\'fc\\u223\\'df\\u8364?\\u937?}")
         << QStringList{"Gr\\u252\\'fc\\u223\\'df\\u8364\\'80\\u937?"} << QStringList{};
     QTest::newRow("super and sub closed where the next run starts")
         << QByteArray(fonts + "a\\super b\\nosupersub c\\sub d\\nosupersub e}")
-        << QStringList{"\\plain\\nosupersub\\f1\\fs24 c", "\\plain\\nosupersub\\f1\\fs24 e"}
-        << QStringList{};
+        << QStringList{"\\plain\\nosupersub\\f1\\fs24 c", "\\plain\\nosupersub\\f1\\fs24 e"} << QStringList{};
     QTest::newRow("offsets written and closed")
         << QByteArray(fonts + "a\\up6 b\\dn4 c\\up0 d}")
         << QStringList{"\\up6 b", "\\dn4 c", "\\plain\\up0\\f1\\fs24 d"} << QStringList{};
