@@ -53,7 +53,6 @@ public:
     explicit Writer(const QTextDocument& doc) : m_doc(doc), m_defaultFont(doc.defaultFont())
     {
         m_defaultFamily = m_defaultFont.family().left(MaxFaceNameLength);
-        m_defaultHalfPoints = int(std::lround(FontPoints(m_defaultFont) * 2));
         fontIndex(m_defaultFamily, -1); // \deff0
         m_colors.push_back(QRgb(0));    // index 0: automatic
     }
@@ -86,7 +85,6 @@ private:
     const QTextDocument& m_doc;
     QFont m_defaultFont;
     QString m_defaultFamily;
-    int m_defaultHalfPoints = 24;
     QByteArray m_body;
     std::vector<Font> m_fonts;
     QHash<QPair<QString, int>, int> m_fontIndex;
@@ -135,11 +133,7 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
                  : codePage == 0                           ? Spelling::Unicode
                  : codePage == CodePage::Symbol            ? Spelling::Symbol
                                                            : Spelling::Foreign;
-    if ((f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0) ||
-        (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0))
-        r.halfPoints = int(std::lround(FormatPoints(f, m_defaultFont) * 2));
-    else
-        r.halfPoints = m_defaultHalfPoints;
+    r.halfPoints = int(std::lround(FormatPoints(f, m_defaultFont) * 2));
     r.offset = f.intProperty(OffsetProperty);
     r.bold = f.fontWeight() >= QFont::DemiBold;
     r.italic = f.fontItalic();
