@@ -310,16 +310,41 @@ void TbsBusinessSkinForm::RunButton(TbsCaptionButton button)
         WindowHost()->close();
 }
 
+Qt::Edges TbsBusinessSkinForm::ZoneEdges(THitZone zone)
+{
+    switch (zone) {
+    case hzLeft:
+        return Qt::LeftEdge;
+    case hzRight:
+        return Qt::RightEdge;
+    case hzTop:
+        return Qt::TopEdge;
+    case hzBottom:
+        return Qt::BottomEdge;
+    case hzTopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case hzTopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case hzBottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case hzBottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
 QRect TbsBusinessSkinForm::SizedGeometry(const QPoint& globalPos) const
 {
     const QPoint d = globalPos - m_dragStart;
     const QSize low = MinimumSize();
     const QSize high = MaximumSize();
     QRect g = m_dragGeometry;
-    const bool left = m_drag == hzLeft || m_drag == hzTopLeft || m_drag == hzBottomLeft;
-    const bool right = m_drag == hzRight || m_drag == hzTopRight || m_drag == hzBottomRight;
-    const bool top = m_drag == hzTop || m_drag == hzTopLeft || m_drag == hzTopRight;
-    const bool bottom = m_drag == hzBottom || m_drag == hzBottomLeft || m_drag == hzBottomRight;
+    const Qt::Edges edges = ZoneEdges(m_drag);
+    const bool left = edges.testFlag(Qt::LeftEdge);
+    const bool right = edges.testFlag(Qt::RightEdge);
+    const bool top = edges.testFlag(Qt::TopEdge);
+    const bool bottom = edges.testFlag(Qt::BottomEdge);
     if (left || right) {
         const int width = std::clamp(g.width() + (left ? -d.x() : d.x()), low.width(), high.width());
         if (left)
@@ -349,35 +374,9 @@ bool TbsBusinessSkinForm::HandToWindowManager(THitZone zone)
         return false;
     if (zone == hzCaption)
         return window->startSystemMove();
-    Qt::Edges edges;
-    switch (zone) {
-    case hzLeft:
-        edges = Qt::LeftEdge;
-        break;
-    case hzRight:
-        edges = Qt::RightEdge;
-        break;
-    case hzTop:
-        edges = Qt::TopEdge;
-        break;
-    case hzBottom:
-        edges = Qt::BottomEdge;
-        break;
-    case hzTopLeft:
-        edges = Qt::TopEdge | Qt::LeftEdge;
-        break;
-    case hzTopRight:
-        edges = Qt::TopEdge | Qt::RightEdge;
-        break;
-    case hzBottomLeft:
-        edges = Qt::BottomEdge | Qt::LeftEdge;
-        break;
-    case hzBottomRight:
-        edges = Qt::BottomEdge | Qt::RightEdge;
-        break;
-    default:
+    const Qt::Edges edges = ZoneEdges(zone);
+    if (!edges)
         return false;
-    }
     return window->startSystemResize(edges);
 }
 
@@ -394,7 +393,7 @@ bool TbsBusinessSkinForm::FormMouseEvent(QEvent* event)
     case QEvent::MouseButtonPress:
         if (me->button() != Qt::LeftButton || zone == hzNone)
             return zone != hzNone;
-        if (zone != hzButton && HandToWindowManager(zone)) {
+        if (HandToWindowManager(zone)) {
             emit WindowChanged();
             return true;
         }

@@ -119,6 +119,8 @@ private:
     void RunButton(TbsCaptionButton button);
     bool FormMouseEvent(QEvent* event);
     bool HandToWindowManager(THitZone zone);
+    // The borders a sizing zone moves; none for the other zones.
+    static Qt::Edges ZoneEdges(THitZone zone);
     QRect SizedGeometry(const QPoint& globalPos) const;
 
     QWidget* m_form;

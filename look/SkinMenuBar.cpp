@@ -19,6 +19,15 @@ namespace {
 
 const QString Bar = QStringLiteral("MAINMENUBAR");
 
+// F10 alone, or Alt without Ctrl and Meta: the only keys the bar takes.
+bool IsBarKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F10)
+        return modifiers == Qt::NoModifier;
+    return (modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
 } // namespace
 
 TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
@@ -126,6 +135,10 @@ bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
+    // Every key press of the program passes here: the keys the bar never takes leave at once.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsBarKey(key))
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* form = parentWidget();
     if (!widget || !form || widget != QApplication::focusWidget() ||
@@ -135,14 +148,13 @@ bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
     for (QWidget* w = widget; w && w != form; w = w->parentWidget())
         if (qobject_cast<QMdiSubWindow*>(w))
             return false;
-    return HandleKey(static_cast<QKeyEvent*>(event));
+    return HandleKey(key);
 }
 
 bool TbsSkinMainMenuBar::HandleKey(QKeyEvent* key)
 {
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     // F10 opens the first item that has entries.
-    if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+    if (key->key() == Qt::Key_F10) {
         for (int i = 0; i < m_items.size(); ++i) {
             if (!m_items[i].hidden && m_items[i].action && m_items[i].action->isEnabled() && HasEntries(i)) {
                 OpenItem(i);
@@ -151,8 +163,6 @@ bool TbsSkinMainMenuBar::HandleKey(QKeyEvent* key)
         }
         return false;
     }
-    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
-        return false;
     // Alt and an item's letter open that item.
     for (int i = 0; i < m_items.size(); ++i) {
         QAction* action = m_items[i].action;

@@ -32,9 +32,7 @@ namespace {
 const QString NoName = QStringLiteral("ohne Namen");
 constexpr int ClientWidth = 438;
 constexpr int ClientHeight = 343;
-} // namespace
 
-namespace {
 // A message box centred on the screen rather than on its parent window.
 class ScreenCentredMessageBox : public QMessageBox
 {
