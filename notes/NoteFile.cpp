@@ -87,7 +87,8 @@ qint64 maxReadableSize()
 
 QByteArray readAll(const QString& path)
 {
-    // A FIFO or device could block the open or every read; it is opened without waiting and refused.
+    // A FIFO or device could block the open or every read; it is opened without waiting and refused
+    // like a folder: only a regular file is read.
     Fd file;
     file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
@@ -97,8 +98,6 @@ QByteArray readAll(const QString& path)
     };
     if (::fstat(file.fd, &st) != 0)
         throw EError(openError(path, errno));
-    if (S_ISDIR(st.st_mode))
-        throw EError(openError(path, EISDIR));
     if (!S_ISREG(st.st_mode))
         throw EError(openError(path, EACCES));
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
@@ -237,15 +236,13 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     const QByteArray name = QFile::encodeName(target);
 
     // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
-    // for its owner, also for root. Only a regular file is replaced: a device or FIFO would be swapped
-    // for a plain file by the rename.
+    // for its owner, also for root. Only a regular file is replaced: a folder cannot be, and a device or
+    // FIFO would be swapped for a plain file by the rename.
     struct stat old
     {
     };
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (exists) {
-        if (S_ISDIR(old.st_mode))
-            throw EError(createError(path, EISDIR));
         if (!S_ISREG(old.st_mode))
             throw EError(createError(path, EACCES));
         if (::access(name.constData(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <clocale>
 #include <cstring>
 #include <locale.h>
 #include <string_view>

@@ -9,26 +9,21 @@ program=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
     { echo "SKIP: Xvfb, xdotool or ImageMagick missing"; exit 77; }
 
+. "$(dirname "$0")/x_session.sh"
+
 work=$(mktemp -d)
-# A display of its own: a free number, and a server that really started on it.
-number=$((100 + RANDOM % 300))
-while [ -e "/tmp/.X$number-lock" ]; do number=$((100 + RANDOM % 300)); done
-display=:$number
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
 pid=
 wm=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display HOME=$work LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-kill -0 "$xvfb" 2>/dev/null || { echo "FAIL: Xvfb did not start on $display"; exit 1; }
+export HOME=$work LC_ALL=C.UTF-8
+start_x
 if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     wm=$!
@@ -42,12 +37,6 @@ printf '%s' '{\rtf1\ansi{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red255\green0\b
 (cd "$work" && exec "$program") &
 pid=$!
 
-wait_for() { # wait_for DESCRIPTION COMMAND...
-    local what=$1; shift
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "FAIL: timed out waiting for $what"; exit 1
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$"; }
 focus_named() { xdotool windowactivate --sync "$(window_named "$1" | head -1)" 2>/dev/null || xdotool windowfocus --sync "$(window_named "$1" | head -1)"; }
 
 wait_for "the frame" window_named "Tolvane Notizen"

@@ -9,6 +9,7 @@ set -euo pipefail
 program=$1
 rtfdump=$2
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/x_session.sh"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
 
 # AT-SPI talks over a session bus of its own.
@@ -36,11 +37,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-wait_for() { # wait_for DESCRIPTION COMMAND...
-    local what=$1; shift
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "timed out waiting for $what"
-}
 fail() {
     echo "FAIL ($session): $*"
     if [ -n "$work" ]; then
@@ -53,7 +49,6 @@ fail() {
     [ -n "${TOLVANE_E2E_SHOT:-}" ] && import -window root "$TOLVANE_E2E_SHOT" 2>/dev/null
     exit 1
 }
-window_named() { xdotool search --onlyvisible --name "^$1\$"; }
 no_window_named() { ! window_named "$1" >/dev/null 2>&1; }
 # The keyboard focus arrives where the user expects it, with no help from the test.
 focused_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
@@ -66,19 +61,8 @@ expect_single_window() { wait_for "the dialog's windows to go" only_the_frame; }
 run_session() { # run_session none|openbox
     session=$1
     work=$(mktemp -d)
-    # A display number that no other X server uses, not even through an abstract socket.
-    local n
-    for _ in $(seq 20); do
-        n=$((100 + RANDOM % 300))
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix ||
-            break
-    done
-    # -noreset: the server must not start over when a client (xdotool) leaves as the program connects.
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$n HOME=$work LC_ALL=C.UTF-8
-    unset QT_QPA_PLATFORM
-    wait_for "the X server" xdotool getmouselocation
+    export HOME=$work LC_ALL=C.UTF-8
+    start_x
     # A German keymap holds the umlauts, so xdotool need not remap keys on the fly while typing them
     # (a remap can race with the program reading the keymap and lose a character).
     setxkbmap -layout de -variant nodeadkeys 2>/dev/null || true

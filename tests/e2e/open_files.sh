@@ -11,20 +11,19 @@ wm=${4:-}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
 if [ "$wm" = openbox ]; then command -v openbox >/dev/null || { echo "SKIP: openbox missing"; exit 77; }; fi
 
+. "$(dirname "$0")/x_session.sh"
+
 work=$(mktemp -d)
-display=:$((100 + ($$ + ${#wm} * 37) % 600))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    kill "$xvfb" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display HOME=$work LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=
-unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+export HOME=$work LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=
+start_x
 if [ "$wm" = openbox ]; then
     openbox >/dev/null 2>&1 &
     pids+=($!)
@@ -32,11 +31,6 @@ if [ "$wm" = openbox ]; then
 fi
 
 fail() { echo "FAIL: $*"; cat "$work/program.log" 2>/dev/null || true; exit 1; }
-wait_for() { # wait_for DESCRIPTION COMMAND...
-    local what=$1; shift
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "timed out waiting for $what"
-}
 frame() { xdotool search --onlyvisible --name '^Tolvane Notizen$' | head -1; }
 focus_frame() { xdotool windowactivate --sync "$(frame)" 2>/dev/null || xdotool windowfocus --sync "$(frame)"; sleep 0.3; }
 text_is() { [ "$("$rtfdump" "$1" 2>/dev/null)" = "$2" ]; }
