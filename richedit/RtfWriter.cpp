@@ -394,13 +394,6 @@ QByteArray Write(const QTextDocument& doc)
     return Writer(doc).Run();
 }
 
-QByteArray WriteSelection(const QTextCursor& selection)
-{
-    const QTextDocument* source = selection.document();
-    return WriteFragment(selection.selection(), source->defaultFont(),
-                         source->findBlock(selection.selectionStart()).blockFormat());
-}
-
 QByteArray WriteFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
                          const QTextBlockFormat& firstBlock)
 {

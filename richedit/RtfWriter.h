@@ -4,7 +4,6 @@
 
 class QFont;
 class QTextBlockFormat;
-class QTextCursor;
 class QTextDocument;
 class QTextDocumentFragment;
 
@@ -17,9 +16,6 @@ namespace Rtf {
 // without a font or size of its own is written in the document's default font, pixel sizes as the
 // points a font dialog shows for them.
 QByteArray Write(const QTextDocument& doc);
-
-// The selection of a cursor as one RTF document; every paragraph keeps its format, the first one too.
-QByteArray WriteSelection(const QTextCursor& selection);
 
 // A copied fragment as one RTF document, in the source's default font; its first paragraph gets the
 // format of the paragraph the fragment started in.
