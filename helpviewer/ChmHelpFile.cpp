@@ -125,6 +125,15 @@ std::optional<QByteArray> ChmHelpFile::Resolve(const QByteArray& path) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> ChmHelpFile::ResolveTopic(const QByteArray& topic) const
+{
+    const qsizetype hash = topic.indexOf('#');
+    const auto path = Resolve(hash < 0 ? topic : topic.left(hash));
+    if (!path)
+        return std::nullopt;
+    return hash < 0 ? *path : *path + topic.mid(hash);
+}
+
 QList<QByteArray> ChmHelpFile::Pages() const
 {
     Collector pages{{".htm", ".html"}, true, {}};
@@ -151,15 +160,8 @@ QList<SitemapEntry> ChmHelpFile::ReadSitemap(const QByteArray& named, const char
 
 std::optional<QByteArray> ChmHelpFile::ContextTopic(quint32 context) const
 {
-    auto topic = TopicForContext(m_ivb, m_strings, context);
-    if (!topic)
-        return std::nullopt;
-    const qsizetype hash = topic->indexOf('#');
-    const QByteArray anchor = hash < 0 ? QByteArray() : topic->mid(hash);
-    auto path = Resolve(hash < 0 ? *topic : topic->left(hash));
-    if (!path)
-        return std::nullopt;
-    return *path + anchor;
+    const auto topic = TopicForContext(m_ivb, m_strings, context);
+    return topic ? ResolveTopic(*topic) : std::nullopt;
 }
 
 QByteArray ChmHelpFile::FindDefaultTopic(const ChmSystemInfo& system) const

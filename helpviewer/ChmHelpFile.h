@@ -27,6 +27,8 @@ public:
     // The archive path of a topic path, which may come from the machine that built the file
     // ("/home/x/help/a.htm"): the path itself, else the path with leading folders dropped one by one.
     std::optional<QByteArray> Resolve(const QByteArray& path) const;
+    // Resolve for a topic that may end in an "#anchor"; the anchor is kept.
+    std::optional<QByteArray> ResolveTopic(const QByteArray& topic) const;
 
     const QString& Title() const { return m_title; }
     // The topic shown when nothing else is asked for; empty when the file has no topic at all.

@@ -1,5 +1,9 @@
 #include "HelpChannel.h"
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 namespace HelpChannel {
 
 namespace {
@@ -74,6 +78,23 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken)
         return std::nullopt;
     }
     return message;
+}
+
+bool Receive(int fd, QByteArray& buffer, qsizetype limit)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            buffer.append(chunk, qsizetype(got));
+            if (buffer.size() > limit)
+                return true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
 }
 
 } // namespace HelpChannel

@@ -176,24 +176,8 @@ void HelpClient::Flush()
 
 void HelpClient::Readable()
 {
-    char buffer[4096];
-    bool ended = false;
-    for (;;) {
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            m_in.append(buffer, qsizetype(got));
-            if (m_in.size() > qsizetype(HelpChannel::MaxMessage) * 4)
-                break;
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        // The program ended or the channel broke; the answers it sent before still count.
-        ended = true;
-        break;
-    }
+    // When the program ended or the channel broke, the answers it sent before still count.
+    const bool ended = !HelpChannel::Receive(m_fd, m_in, qsizetype(HelpChannel::MaxMessage) * 4);
     while (m_fd >= 0) {
         bool broken = false;
         const auto message = HelpChannel::Take(m_in, broken);

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <cerrno>
+#include <limits>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,17 +40,7 @@ bool HelpServer::Start()
 
 void HelpServer::Readable()
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::recv(m_channel, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            m_in.append(buffer, qsizetype(got));
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
+    if (!HelpChannel::Receive(m_channel, m_in, std::numeric_limits<qsizetype>::max())) {
         // The runtime closed the channel (close all, or the editor ended).
         End();
         return;

@@ -305,11 +305,7 @@ std::optional<QByteArray> HelpWindow::EntryTopic(const QString& local) const
     // "ms-its:file.chm::/topic.htm" names a topic of this file as well.
     if (const qsizetype separator = path.indexOf("::"); separator >= 0)
         path = path.mid(separator + 2);
-    const qsizetype hash = path.indexOf('#');
-    const auto resolved = m_help->Resolve(hash < 0 ? path : path.left(hash));
-    if (!resolved)
-        return std::nullopt;
-    return *resolved + (hash < 0 ? QByteArray() : path.mid(hash));
+    return m_help->ResolveTopic(path);
 }
 
 void HelpWindow::OpenEntry(QTreeWidgetItem* item)
@@ -347,10 +343,15 @@ void HelpWindow::FindInIndex(const QString& text)
     const QString wanted = FoldForSearch(text.trimmed(), true);
     if (wanted.isEmpty())
         return;
-    for (QTreeWidgetItemIterator it(m_index); *it; ++it) {
-        if (FoldForSearch((*it)->text(0), true).startsWith(wanted)) {
-            m_index->setCurrentItem(*it);
-            m_index->scrollToItem(*it, QAbstractItemView::PositionAtTop);
+    if (m_indexKeys.empty()) {
+        // Folded once, at the first keyword typed.
+        for (QTreeWidgetItemIterator it(m_index); *it; ++it)
+            m_indexKeys.emplace_back(FoldForSearch((*it)->text(0), true), *it);
+    }
+    for (const auto& [key, item] : m_indexKeys) {
+        if (key.startsWith(wanted)) {
+            m_index->setCurrentItem(item);
+            m_index->scrollToItem(item, QAbstractItemView::PositionAtTop);
             return;
         }
     }

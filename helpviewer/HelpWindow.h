@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ChmHelpFile;
@@ -88,6 +89,8 @@ private:
     QLabel* m_searchStatus = nullptr;
     // Contents items by the lower-case archive path of their topic, with and without the anchor.
     QHash<QByteArray, QTreeWidgetItem*> m_contentsByTopic;
+    // The index items with their text folded for FindInIndex, in the order of the tree.
+    std::vector<std::pair<QString, QTreeWidgetItem*>> m_indexKeys;
     std::vector<SearchPage> m_searchPages;
     bool m_searchPagesRead = false;
     std::unique_ptr<QPrinter> m_printer;
