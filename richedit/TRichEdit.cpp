@@ -1,5 +1,6 @@
 #include "TRichEdit.h"
 
+#include "NoteLayout.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -103,6 +105,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     installFontSubstitutions();
     setAcceptRichText(true);
     setTabChangesFocus(true);
+    installLayout(document());
     SetWordWrap(false);
     SetScrollBars(ssNone);
     // A document handed over whole is met by textChanged; the document's own signal comes before its
@@ -202,17 +205,46 @@ std::unique_ptr<QTextDocument> TRichEdit::newDocument() const
     return doc;
 }
 
-void TRichEdit::showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks)
+void TRichEdit::showDocument(std::unique_ptr<QTextDocument> doc)
 {
-    if (UnwrappedHeight(*doc, lineBreaks) > MaxContentHeight)
-        throw std::length_error("content taller than the layout can place");
     doc->setUndoRedoEnabled(true); // with an empty history
     doc->setModified(false);
+    installLayout(doc.get());
     const QPointer<QTextDocument> old = document(); // the first one the inner control owns and deletes
     doc->setParent(this);
     setDocument(doc.release());
     delete old.data();
     setTextCursor(QTextCursor(document()));
+}
+
+void TRichEdit::installLayout(QTextDocument* doc)
+{
+    auto* layout = new NoteLayout(doc);
+    doc->setDocumentLayout(layout);
+    connect(layout, &NoteLayout::scrollShift, this, &TRichEdit::keepView);
+}
+
+void TRichEdit::keepView(double dy)
+{
+    m_keptFraction += dy;
+    const int step = int(std::lround(m_keptFraction));
+    m_keptFraction -= step;
+    if (step == 0)
+        return;
+    // The text at the new offset is the text shown now: nothing to scroll, only to paint again.
+    QScrollBar* bar = verticalScrollBar();
+    m_keepingView = true;
+    bar->setValue(bar->value() + step);
+    m_keepingView = false;
+}
+
+void TRichEdit::scrollContentsBy(int dx, int dy)
+{
+    if (m_keepingView) {
+        viewport()->update();
+        return;
+    }
+    QTextEdit::scrollContentsBy(dx, dy);
 }
 
 bool TRichEdit::LoadRtf(const QByteArray& bytes)
@@ -229,35 +261,27 @@ void TRichEdit::LoadPlainText(const QByteArray& bytes)
     std::unique_ptr<QTextDocument> doc = newDocument();
     const QString text = PlainText::Decode(bytes);
     QTextCursor(doc.get()).insertText(text, QTextCharFormat());
-    showDocument(std::move(doc), text.contains(QChar::LineSeparator));
+    showDocument(std::move(doc));
 }
 
-qreal TRichEdit::UnwrappedHeight(const QTextDocument& doc, bool lineBreaks)
+qint64 TRichEdit::LoadMemory(const QByteArray& bytes)
 {
-    // Line height by character format; a line is as tall as the tallest format in its paragraph.
-    QHash<int, qreal> heights;
-    const auto lineHeight = [&](const QTextFormat& format, int index) {
-        auto it = heights.constFind(index);
-        if (it == heights.cend()) {
-            const QFont font = format.toCharFormat().font().resolve(doc.defaultFont());
-            it = heights.insert(index, std::ceil(QFontMetricsF(font).lineSpacing()));
-        }
-        return *it;
-    };
-    qreal height = 2 * doc.documentMargin();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        qreal line = lineHeight(b.charFormat(), b.charFormatIndex());
-        int lines = 1;
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            line = qMax(line, lineHeight(frag.charFormat(), frag.charFormatIndex()));
-            if (lineBreaks)
-                lines += int(frag.text().count(QChar::LineSeparator));
-        }
-        const QTextBlockFormat format = b.blockFormat();
-        height += line * lines + format.topMargin() + format.bottomMargin();
-    }
-    return height;
+    // Per byte: the bytes, the decoded text and the document's text. Per paragraph: the document's
+    // block, its fragment and its height in the layout (bench/bignote measures both).
+    constexpr qint64 perByte = 6;
+    constexpr qint64 perParagraph = 200;
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qint64 paragraphs = 1;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(data + size - p))));
+         ++p)
+        ++paragraphs;
+    // Old Mac text ends lines with a carriage return alone; RTF's paragraphs are \par.
+    if (paragraphs == 1)
+        paragraphs += bytes.count('\r');
+    if (bytes.trimmed().startsWith("{\\rtf"))
+        paragraphs += bytes.count("\\par");
+    return perByte * size + perParagraph * paragraphs;
 }
 
 QByteArray TRichEdit::SaveRtf() const
@@ -461,8 +485,15 @@ void TRichEdit::focusOutEvent(QFocusEvent* event)
 // Without the focus the document is drawn without its selection.
 void TRichEdit::paintEvent(QPaintEvent* event)
 {
+    auto* layout = qobject_cast<NoteLayout*>(document()->documentLayout());
+    if (layout)
+        layout->setViewTop(verticalScrollBar()->value());
     if (hasFocus() || !textCursor().hasSelection()) {
+        if (layout)
+            layout->setViewport(viewport()->rect());
         QTextEdit::paintEvent(event);
+        if (layout)
+            layout->setViewport(QRectF());
         return;
     }
     QPainter painter(viewport());
@@ -535,6 +566,12 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     if (html)
         dropPastedPictures(from, cursor.position(), source);
     cursor.endEditBlock();
+    // Tables and lists are drawn by Qt's own layout, which the document keeps from now on.
+    if (html && qobject_cast<NoteLayout*>(document()->documentLayout()) &&
+        !NoteLayout::CanShow(*document(), from, cursor.position())) {
+        document()->setDocumentLayout(nullptr);
+        document()->documentLayout();
+    }
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -41,19 +41,12 @@ public:
     void SetModified(bool modified);
 
     // Whole content. LoadRtf returns false, leaving the content as it was, when the bytes are not RTF.
-    // Both throw std::length_error, leaving the content as it was, for content taller than
-    // MaxContentHeight. After a load the caret is at the start, the content is not modified and there
-    // is nothing to undo.
+    // After a load the caret is at the start, the content is not modified and there is nothing to
+    // undo.
     bool LoadRtf(const QByteArray& bytes);
     void LoadPlainText(const QByteArray& bytes);
-
-    // Qt's document layout keeps positions in 26.6 fixed point, which overflows at 2^25 pixels
-    // (33,554,432): the layout then never ends. Below this bound there is room for about 2.3 million
-    // lines in the note's font.
-    static constexpr qreal MaxContentHeight = 30'000'000;
-    // The height of doc laid out without wrapping, from its lines and their fonts, never less.
-    // lineBreaks false: the caller knows that no paragraph holds a line break.
-    static qreal UnwrappedHeight(const QTextDocument& doc, bool lineBreaks = true);
+    // About the memory that showing bytes as a note takes: the text, its paragraphs and their layout.
+    static qint64 LoadMemory(const QByteArray& bytes);
     QByteArray SaveRtf() const;
 
     // Text length and selection.
@@ -95,6 +88,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     // Copies carry RTF besides HTML and plain text, made when asked for; pasting takes RTF first.
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -104,8 +98,12 @@ protected:
 
 private:
     void updateNoWrapWidth();
+    // Gives doc the note's own layout, and the view follows it.
+    void installLayout(QTextDocument* doc);
+    // Keeps the view on the same text when paragraphs above it changed height by dy.
+    void keepView(double dy);
     std::unique_ptr<QTextDocument> newDocument() const;
-    void showDocument(std::unique_ptr<QTextDocument> doc, bool lineBreaks = true);
+    void showDocument(std::unique_ptr<QTextDocument> doc);
     // Applies change to the format of every run in the selection, else to the format typed next.
     void changeCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
@@ -125,6 +123,8 @@ private:
     bool m_pressInSelection = false;
     QPointer<QTextDocument> m_watched; // the document whose changes updateNoWrapWidth follows
     bool m_wordWrap = false;
+    bool m_keepingView = false;
+    double m_keptFraction = 0; // of a pixel, from earlier shifts
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;
 };

@@ -44,9 +44,6 @@ private slots:
     void plainTextTakesTheBaseFormat();
     void loadPutsTheCaretAtTheStart();
     void loadLeavesNothingToUndo();
-    void heightEstimateIsNeverLess();
-    void tooTallContentIsRefused_data();
-    void tooTallContentIsRefused();
     void rejectedRtfLeavesTheContent();
     void damagedRtfShowsItsSource();
     void settingsKeepTextFormatsAndModifiedFlag_data();
@@ -155,65 +152,6 @@ void TestRichEditControl::loadLeavesNothingToUndo()
         QVERIFY(!documentText(*edit.document()).startsWith(QLatin1Char('x')));
         QVERIFY(!edit.document()->isUndoAvailable());
     }
-}
-
-// The bound on what a note holds rests on this estimate: it must not fall short of the layout.
-void TestRichEditControl::heightEstimateIsNeverLess()
-{
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}{\\f2 Courier New;}}";
-    for (int i = 0; i < 300; ++i)
-        rtf += "\\f" + QByteArray::number(i % 3) + "\\fs" + QByteArray::number(12 + (i * 7) % 60) +
-               " Zeile " + QByteArray::number(i) + (i % 5 ? "\\line mehr" : "") + " {\\fs" +
-               QByteArray::number(10 + i % 40) + " klein}\\par ";
-    rtf += "}";
-    TRichEdit edit;
-    edit.SetBaseFont(noteFont());
-    edit.resize(438, 321);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    for (const bool plain : {false, true}) {
-        if (plain)
-            edit.LoadPlainText(QByteArray("Zeile\n").repeated(500));
-        else
-            QVERIFY(edit.LoadRtf(rtf));
-        const qreal laidOut = edit.document()->documentLayout()->documentSize().height();
-        const qreal estimate = TRichEdit::UnwrappedHeight(*edit.document());
-        QVERIFY2(estimate >= laidOut && estimate < laidOut * 1.2,
-                 qPrintable(u"estimate %1, laid out %2"_qs.arg(estimate).arg(laidOut)));
-    }
-}
-
-void TestRichEditControl::tooTallContentIsRefused_data()
-{
-    QTest::addColumn<int>("points");
-    QTest::addColumn<bool>("rtf");
-    QTest::addColumn<QByteArray>("bytes");
-    // 120,000 lines of 200 points, or 25,000 paragraphs of 1000 points: both over 30,000,000 px.
-    QTest::newRow("many lines") << 200 << false << QByteArray(120'000, '\n');
-    QTest::newRow("huge font") << 8 << true
-                               << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
-}
-
-void TestRichEditControl::tooTallContentIsRefused()
-{
-    QFETCH(int, points);
-    QFETCH(bool, rtf);
-    QFETCH(QByteArray, bytes);
-    TRichEdit edit;
-    QFont font = noteFont();
-    font.setPointSize(points);
-    edit.SetBaseFont(font);
-    QVERIFY(edit.LoadRtf(sample));
-    const QByteArray before = edit.SaveRtf();
-    QVERIFY_THROWS_EXCEPTION(std::length_error, rtf ? (void)edit.LoadRtf(bytes) : edit.LoadPlainText(bytes));
-    QCOMPARE(edit.SaveRtf(), before);
-    QVERIFY(!edit.Modified());
-    // A tenth of it loads.
-    if (rtf)
-        QVERIFY(edit.LoadRtf("{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(2'500) + "}"));
-    else
-        edit.LoadPlainText(bytes.left(bytes.size() / 10));
-    QVERIFY(edit.document()->blockCount() > 2'000);
 }
 
 void TestRichEditControl::rejectedRtfLeavesTheContent()

@@ -1,0 +1,571 @@
+#include "NoteLayout.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt's document layout keeps lengths in 1/64 pixel, cutting what is finer; frame margins it rounds
+// to whole pixels.
+double Fixed(double value)
+{
+    return std::trunc(value * 64) / 64;
+}
+double RoundedFixed(double value)
+{
+    return std::floor(Fixed(value) + 0.5);
+}
+
+Qt::Alignment VisualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
+{
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeft;
+    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
+        if (direction == Qt::RightToLeft)
+            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
+        alignment |= Qt::AlignAbsolute;
+    }
+    return alignment;
+}
+
+// Room below and above the invalid rectangle Qt's own layout uses for "everything".
+constexpr double Everything = 1e9;
+
+// Pictures are drawn by the handler Qt's own layout registers; a document of its own lends it.
+QObject* ImageHandler()
+{
+    static QTextDocument* lender = [] {
+        auto* doc = new QTextDocument;
+        doc->documentLayout(); // creates Qt's layout with its handlers
+        return doc;
+    }();
+    auto* handler = lender->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    return dynamic_cast<QObject*>(handler);
+}
+
+} // namespace
+
+NoteLayout::NoteLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document)
+{
+    if (QObject* images = ImageHandler())
+        registerHandler(QTextFormat::ImageObject, images);
+}
+
+NoteLayout::~NoteLayout() = default;
+
+bool NoteLayout::CanShow(const QTextDocument& document, int from, int to)
+{
+    const QTextFrame* root = document.rootFrame();
+    if (!root->childFrames().isEmpty())
+        return false;
+    if (to < 0)
+        to = document.characterCount();
+    for (QTextBlock b = document.findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        if (b.textList() || b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            return false;
+    }
+    return true;
+}
+
+int NoteLayout::cursorWidth() const
+{
+    return m_cursorWidth;
+}
+
+void NoteLayout::setCursorWidth(int width)
+{
+    m_cursorWidth = width;
+}
+
+void NoteLayout::setViewport(const QRectF& viewport)
+{
+    m_viewport = viewport;
+}
+
+void NoteLayout::setViewTop(double y)
+{
+    m_viewTop = y;
+}
+
+void NoteLayout::updateGeometry()
+{
+    const QTextDocument* doc = document();
+    const QTextFrameFormat format = doc->rootFrame()->frameFormat();
+    const QPaintDevice* device = paintDevice();
+    Geometry g;
+    g.scale = device ? device->logicalDpiY() / 96.0 : 1;
+    const auto toDevice = [&](double value) { return RoundedFixed(device ? value * g.scale : value); };
+    const double border = toDevice(format.border());
+    const double padding = toDevice(format.padding());
+    g.leftMargin = toDevice(format.leftMargin());
+    g.rightMargin = toDevice(format.rightMargin());
+    g.top = toDevice(format.topMargin()) + border + padding;
+    g.bottom = toDevice(format.bottomMargin()) + border + padding;
+    g.pageWidth = Fixed(std::max(0.0, doc->pageSize().width()));
+    g.contentsWidth = g.pageWidth - 2 * (border + padding) - g.leftMargin - g.rightMargin;
+    g.left = g.leftMargin + border + padding;
+    g.right = g.left + g.contentsWidth;
+    m_geometry = g;
+}
+
+// The space above a paragraph: the larger of its top margin and the bottom margin of the one before.
+double NoteLayout::gapAbove(const QTextBlock& block) const
+{
+    const QTextBlock previous = block.previous();
+    if (!previous.isValid())
+        return 0;
+    double margin = std::max(block.blockFormat().topMargin(), previous.blockFormat().bottomMargin());
+    if (margin > 0 && paintDevice())
+        margin *= m_geometry.scale;
+    return Fixed(margin);
+}
+
+// One paragraph, line by line, as Qt's document layout lays out a paragraph of the root frame.
+NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout) const
+{
+    const QTextDocument* doc = document();
+    const QTextBlockFormat format = block.blockFormat();
+    const Qt::LayoutDirection direction = block.textDirection();
+    const Geometry& g = m_geometry;
+
+    double extraMargin = 0;
+    if (doc->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = Fixed(QFontMetricsF(block.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
+    double indent = 0;
+    if (format.indent() != 0)
+        indent = Fixed(format.indent() * (paintDevice() ? g.scale : 1) * doc->indentWidth());
+    const bool ltr = direction != Qt::RightToLeft;
+    const double totalLeft = Fixed(format.leftMargin()) + (ltr ? indent : extraMargin);
+    const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
+
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment))
+        alignment = format.alignment();
+    option.setAlignment(VisualAlignment(direction, alignment));
+    if (format.nonBreakableLines() || doc->pageSize().width() < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
+    layout->setTextOption(option);
+    const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+    const double l = g.left + totalLeft;
+    const double r = g.right - totalRight;
+    const double scaling = paintDevice() && paintDevice()->logicalDpiY() != 96 ? g.scale : 1;
+    double y = 0;
+    double bottom = 0;
+    double width = 0;
+    bool firstLine = true;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        double left = l;
+        double right = r;
+        if (firstLine) {
+            const double textIndent = Fixed(format.textIndent());
+            if (ltr)
+                left += textIndent;
+            else
+                right -= textIndent;
+            firstLine = false;
+        }
+        line.setLineWidth(right - left);
+        if (Fixed(line.naturalTextWidth()) > right - left) {
+            line.setLineWidth(right - left);
+            if (Fixed(line.naturalTextWidth()) > right - left) {
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WrapAnywhere);
+                    layout->setTextOption(option);
+                }
+                line.setLineWidth(std::max(line.naturalTextWidth(), right - left));
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WordWrap);
+                    layout->setTextOption(option);
+                }
+            }
+        }
+
+        // Line heights as Qt's layout takes them from the paragraph's line height setting.
+        const double height = line.height();
+        const double raw = std::ceil(line.ascent() + line.descent() + line.leading());
+        const double lineHeight = Fixed(format.lineHeight(raw, scaling));
+        const double lineBottom = Fixed(format.lineHeight(height, scaling));
+        double adjustment = 0;
+        if (format.lineHeightType() == QTextBlockFormat::FixedHeight)
+            adjustment = Fixed(line.ascent() + std::max(line.leading(), 0.0)) - Fixed(lineHeight * 4 / 5);
+        else if (format.lineHeightType() == QTextBlockFormat::MinimumHeight)
+            adjustment = Fixed(height) - lineHeight;
+
+        line.setPosition(QPointF(left - g.left, y - adjustment));
+        bottom = y + lineBottom;
+        y += lineHeight;
+        width = std::max(width, Fixed(line.x() + line.naturalTextWidth()) + totalRight);
+    }
+    layout->endLayout();
+    return {std::max(y, bottom), width};
+}
+
+BlockHeights::Entry NoteLayout::estimate() const
+{
+    const QFontMetricsF metrics(document()->defaultFont());
+    return {std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()), 0, 0};
+}
+
+double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
+{
+    QTextLayout* layout = block.layout();
+    const BlockHeights::Entry old = m_heights.at(index);
+    if (old.generation == m_generation && old.own && layout->lineCount() > 0)
+        return 0;
+    BlockHeights::Entry entry{0, 0, m_generation, 1};
+    if (block.isVisible()) {
+        const Measure measure = layOut(block, layout);
+        entry.height = gapAbove(block) + measure.height;
+        entry.width = float(measure.width);
+    }
+    m_heights.set(index, entry);
+    if (entry.height != old.height || entry.width > old.width)
+        m_sizePending = true;
+    return entry.height - old.height;
+}
+
+double NoteLayout::blockTop(int index) const
+{
+    return m_geometry.top + m_heights.top(index);
+}
+
+void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument* doc = document();
+    const int blocks = doc->blockCount();
+    const bool whole = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
+    updateGeometry();
+
+    QTextBlock first = doc->findBlock(from);
+    if (!first.isValid())
+        first = doc->lastBlock();
+    QTextBlock last = doc->findBlock(std::max(from, from + charsAdded - 1));
+    if (!last.isValid())
+        last = doc->lastBlock();
+    const int firstIndex = first.blockNumber();
+    const int span = last.blockNumber() - firstIndex + 1;
+    const int oldSpan = span - (blocks - m_heights.count());
+
+    if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count()) {
+        // New width or margins, or a whole new content: the known heights stay as estimates.
+        ++m_generation;
+        if (m_heights.count() != blocks) {
+            m_heights.clear();
+            m_heights.replace(0, 0, blocks, estimate());
+        }
+        restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
+        reportSize();
+        emit update(QRectF(0, 0, Everything, Everything));
+        return;
+    }
+
+    const double oldHeight = m_heights.top(firstIndex + oldSpan) - m_heights.top(firstIndex);
+    if (oldSpan == span) {
+        for (int i = firstIndex; i < firstIndex + span; ++i) {
+            BlockHeights::Entry entry = m_heights.at(i);
+            entry.generation = 0;
+            m_heights.set(i, entry);
+        }
+    } else {
+        m_heights.replace(firstIndex, oldSpan, span, estimate());
+    }
+    // The paragraph after the change may now have another gap above it.
+    if (last.next().isValid()) {
+        BlockHeights::Entry entry = m_heights.at(firstIndex + span);
+        entry.generation = 0;
+        m_heights.set(firstIndex + span, entry);
+    }
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        b.clearLayout();
+        if (b == last)
+            break;
+    }
+
+    // A small change is laid out at once, so that only what moved is painted again.
+    const double top = blockTop(firstIndex);
+    double height = Everything;
+    if (span <= 64) {
+        int i = firstIndex;
+        for (QTextBlock b = first; b.isValid() && i <= firstIndex + span; b = b.next(), ++i)
+            ensureLaidOut(b, i);
+        const int after = std::min(firstIndex + span + 1, m_heights.count());
+        if (m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
+            height = m_heights.top(after) - m_heights.top(firstIndex);
+    }
+    restartIdle(firstIndex);
+    reportSize();
+    emit update(QRectF(0, top, Everything, height));
+}
+
+void NoteLayout::restartIdle(int from)
+{
+    m_idleNext = std::clamp(from, 0, std::max(0, m_heights.count() - 1));
+    m_idleRemaining = m_heights.count();
+    if (!m_idleTimer.isActive())
+        m_idleTimer.start(0, this);
+}
+
+bool NoteLayout::isComplete() const
+{
+    return m_idleRemaining == 0;
+}
+
+void NoteLayout::layoutAll()
+{
+    while (layoutSlice(1000)) {
+    }
+}
+
+void NoteLayout::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_idleTimer.timerId()) {
+        QAbstractTextDocumentLayout::timerEvent(event);
+        return;
+    }
+    if (!layoutSlice(5))
+        m_idleTimer.stop();
+}
+
+bool NoteLayout::layoutSlice(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QTextDocument* doc = document();
+    const int anchor = m_heights.indexAt(m_viewTop - m_geometry.top);
+    const double anchorTop = m_heights.top(anchor);
+    double shift = 0;
+    int i = m_idleNext;
+    QTextBlock block = doc->findBlockByNumber(i);
+    for (int steps = 1; m_idleRemaining > 0; ++steps) {
+        if (!block.isValid() || i >= m_heights.count()) {
+            i = 0;
+            block = doc->begin();
+        }
+        const BlockHeights::Entry old = m_heights.at(i);
+        if (old.generation != m_generation) {
+            BlockHeights::Entry entry{0, 0, m_generation};
+            if (block.isVisible()) {
+                // A layout of its own: paragraphs never shown keep no layout.
+                QTextLayout layout(block);
+                const Measure measure = layOut(block, &layout);
+                entry.height = gapAbove(block) + measure.height;
+                entry.width = float(measure.width);
+            }
+            m_heights.set(i, entry);
+            if (i < anchor)
+                shift += entry.height - old.height;
+            if (entry.height != old.height || entry.width > old.width)
+                m_sizePending = true;
+        }
+        --m_idleRemaining;
+        block = block.next();
+        ++i;
+        if (steps % 16 == 0 && clock.elapsed() >= budgetMs)
+            break;
+    }
+    m_idleNext = i;
+    reportSize();
+    if (shift != 0) {
+        m_viewTop += shift;
+        emit scrollShift(shift);
+        emit update(QRectF(0, anchorTop + shift, Everything, Everything));
+    } else if (m_sizePending) {
+        emit update(QRectF(0, 0, Everything, Everything));
+    }
+    m_sizePending = false;
+    return m_idleRemaining > 0;
+}
+
+void NoteLayout::reportSize() const
+{
+    const QSizeF size = documentSize();
+    if (size != m_reportedSize) {
+        m_reportedSize = size;
+        emit const_cast<NoteLayout*>(this)->documentSizeChanged(size);
+    }
+}
+
+QSizeF NoteLayout::documentSize() const
+{
+    const Geometry& g = m_geometry;
+    const double contents = std::max(g.contentsWidth, double(m_heights.maxWidth()));
+    const double width = contents + g.left + (g.pageWidth - g.right);
+    // Scroll bars count in int pixels: what is beyond is reached by the caret alone.
+    const double height = std::min(g.top + m_heights.total() + g.bottom, double(INT_MAX / 2));
+    return QSizeF(width, height);
+}
+
+int NoteLayout::pageCount() const
+{
+    return 1;
+}
+
+QRectF NoteLayout::frameBoundingRect(QTextFrame* frame) const
+{
+    if (frame != document()->rootFrame())
+        return QRectF();
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QRectF NoteLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    if (!block.isValid() || !block.isVisible() || block.document() != document())
+        return QRectF();
+    const int index = block.blockNumber();
+    if (index >= m_heights.count())
+        return QRectF();
+    ensureLaidOut(block, index);
+    QTextLayout* layout = block.layout();
+    layout->setPosition(QPointF(m_geometry.left, blockTop(index) + gapAbove(block)));
+    if (m_sizePending && !m_idleTimer.isActive())
+        const_cast<NoteLayout*>(this)->m_idleTimer.start(0, const_cast<NoteLayout*>(this));
+    QRectF rect = layout->boundingRect();
+    rect.moveTopLeft(layout->position());
+    return rect;
+}
+
+int NoteLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
+    const QTextDocument* doc = document();
+    if (m_heights.count() == 0)
+        return -1;
+    int index = m_heights.indexAt(point.y() - m_geometry.top);
+    // A point on the line between two paragraphs belongs to the upper one.
+    if (index > 0 && point.y() - m_geometry.top <= m_heights.top(index))
+        --index;
+    const QTextBlock block = doc->findBlockByNumber(index);
+    const QRectF box = blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+
+    enum { Before, After, Inside, Exact } hit = Inside;
+    int position = block.position();
+    if (point.y() < box.top() - block.blockFormat().topMargin()) {
+        hit = Before;
+    } else if (point.y() > box.bottom()) {
+        hit = After;
+        position += block.length();
+    } else {
+        const QPointF at = point - layout->position();
+        int offset = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF rect = line.naturalTextRect();
+            if (rect.top() > at.y()) {
+                offset = std::min(offset, line.textStart());
+            } else if (rect.bottom() <= at.y()) {
+                offset = std::max(offset, line.textStart() + line.textLength());
+            } else {
+                if (rect.left() <= at.x() && rect.right() >= at.x())
+                    hit = Exact;
+                offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
+                                                                           : QTextLine::CursorBetweenCharacters);
+                break;
+            }
+        }
+        position += offset;
+    }
+    if (accuracy == Qt::ExactHit && hit != Exact)
+        return -1;
+    int lastPosition = doc->rootFrame()->lastPosition();
+    if (!layout->preeditAreaText().isEmpty())
+        lastPosition += int(layout->preeditAreaText().size());
+    return std::clamp(position, 0, lastPosition);
+}
+
+void NoteLayout::draw(QPainter* painter, const PaintContext& context)
+{
+    const QTextDocument* doc = document();
+    if (m_heights.count() == 0)
+        return;
+    const Geometry& g = m_geometry;
+    // Without a page width the frame reaches to the view's edge, so that backgrounds fill the line.
+    double frameWidth = documentSize().width();
+    if (g.pageWidth == 0 && m_viewport.isValid())
+        frameWidth = std::max(frameWidth, m_viewport.right());
+    const QRectF frameClip(g.leftMargin, 0, frameWidth - g.leftMargin - g.rightMargin, Everything * 4);
+    const QRectF clip = context.clip.isValid() ? context.clip & frameClip : frameClip;
+    const double bottom = context.clip.isValid() ? context.clip.bottom() : Everything * 4;
+
+    int index = m_heights.indexAt((context.clip.isValid() ? context.clip.top() : 0) - g.top);
+    double top = blockTop(index);
+    for (QTextBlock block = doc->findBlockByNumber(index); block.isValid() && top <= bottom;
+         block = block.next(), ++index) {
+        ensureLaidOut(block, index);
+        block.layout()->setPosition(QPointF(g.left, top + gapAbove(block)));
+        drawBlock(painter, context, block, clip, frameWidth);
+        top += m_heights.at(index).height;
+    }
+    if (m_sizePending && !m_idleTimer.isActive())
+        m_idleTimer.start(0, this);
+}
+
+// A paragraph as Qt's document layout draws one: background, text with selections, caret.
+void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block,
+                           const QRectF& clip, double frameWidth) const
+{
+    const QTextLayout* layout = block.layout();
+    const QRectF r = layout->boundingRect().translated(layout->position());
+    if (!block.isVisible() || (context.clip.isValid() && (r.bottom() < context.clip.y() || r.top() > context.clip.bottom())))
+        return;
+
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    if (background != Qt::NoBrush) {
+        QRectF rect = r;
+        if (document()->pageSize().width() <= 0)
+            rect.setRight(frameWidth - m_geometry.rightMargin);
+        painter->save();
+        painter->setBrushOrigin(r.topLeft());
+        painter->fillRect(rect, background);
+        painter->restore();
+    }
+
+    QList<QTextLayout::FormatRange> selections;
+    const int position = block.position();
+    const int length = block.length();
+    for (const Selection& range : context.selections) {
+        const int start = range.cursor.selectionStart() - position;
+        const int end = range.cursor.selectionEnd() - position;
+        if (start < length && end > 0 && end > start) {
+            selections.append({start, end - start, range.format});
+        } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                   block.contains(range.cursor.position())) {
+            const QTextLine line = layout->lineForTextPosition(range.cursor.position() - position);
+            QTextLayout::FormatRange o{line.textStart(), line.textLength(), range.format};
+            if (o.start + o.length == length - 1)
+                ++o.length; // the paragraph mark
+            selections.append(o);
+        }
+    }
+
+    const QPen pen = painter->pen();
+    painter->setPen(context.palette.color(QPalette::Text));
+    layout->draw(painter, QPointF(), selections, clip);
+    const int cursor = context.cursorPosition;
+    if ((cursor >= position && cursor < position + length) ||
+        (cursor < -1 && !layout->preeditAreaText().isEmpty())) {
+        const int at = cursor < -1 ? layout->preeditAreaPosition() - (cursor + 2) : cursor - position;
+        layout->drawCursor(painter, QPointF(), at, m_cursorWidth);
+    }
+    painter->setPen(pen);
+}

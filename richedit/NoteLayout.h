@@ -1,0 +1,102 @@
+#pragma once
+
+#include "BlockHeights.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBasicTimer>
+#include <QRectF>
+
+class QTextBlock;
+class QTextLayout;
+
+// The note's document layout: the paragraphs of the root frame, placed as Qt's own document layout
+// places them (the same lines, margins and fixed-point steps, so a note looks the same to the pixel),
+// but laid out one paragraph at a time. Heights live in BlockHeights; a change lays out only the
+// paragraphs it touched, paragraphs are laid out when they are shown, and the rest follow in short
+// idle slices, nearest the view first, with estimated heights until then. Positions are doubles: the
+// only limit on a note's height is memory.
+//
+// Documents with tables, lists, rulers or floating frames are left to Qt's layout (CanShow).
+class NoteLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+    Q_PROPERTY(int cursorWidth READ cursorWidth WRITE setCursorWidth)
+
+public:
+    explicit NoteLayout(QTextDocument* document);
+    ~NoteLayout() override;
+
+    // Whether the characters from..to (to -1: the end) hold only what this layout shows.
+    static bool CanShow(const QTextDocument& document, int from = 0, int to = -1);
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    int cursorWidth() const;
+    void setCursorWidth(int width);
+
+    // The view's rectangle while it paints (its width is the page without wrapping), and the top of
+    // the part it shows: paragraphs above that change height in idle time are reported by
+    // scrollShift, so that the view keeps showing the same text.
+    void setViewport(const QRectF& viewport);
+    void setViewTop(double y);
+
+    // Whether every paragraph is laid out for the current width; layoutAll finishes at once.
+    bool isComplete() const;
+    void layoutAll();
+
+signals:
+    // Paragraphs above the view's top changed height by dy pixels while laid out in idle time.
+    void scrollShift(double dy);
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct Geometry
+    {
+        double top = 0, bottom = 0; // margins, borders and padding of the root frame
+        double left = 0, right = 0;
+        double leftMargin = 0, rightMargin = 0;
+        double pageWidth = 0;
+        double contentsWidth = 0;
+        double scale = 1; // paint device against 96 dpi
+    };
+    struct Measure
+    {
+        double height = 0; // of the lines, from the first line's top
+        double width = 0;  // the widest line with its right margin, from the left edge of the lines
+    };
+
+    void updateGeometry();
+    double gapAbove(const QTextBlock& block) const;
+    Measure layOut(const QTextBlock& block, QTextLayout* layout) const;
+    // Lays block (number index) out in its own QTextLayout, if not done for the current width,
+    // and places it; returns its change of height.
+    double ensureLaidOut(const QTextBlock& block, int index) const;
+    double blockTop(int index) const; // of its lines, the gap above excluded
+    BlockHeights::Entry estimate() const;
+    void restartIdle(int from);
+    // Lays out paragraphs still estimated for up to budgetMs; returns false when none are left.
+    bool layoutSlice(int budgetMs);
+    void reportSize() const;
+    void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block,
+                   const QRectF& clip, double frameWidth) const;
+
+    Geometry m_geometry;
+    mutable BlockHeights m_heights;
+    quint32 m_generation = 1;
+    int m_cursorWidth = 1;
+    QRectF m_viewport;
+    double m_viewTop = 0;
+    int m_idleNext = 0;      // where the idle layout goes on
+    int m_idleRemaining = 0; // paragraphs it has still to look at
+    QBasicTimer m_idleTimer;
+    mutable QSizeF m_reportedSize;
+    mutable bool m_sizePending = false;
+};
