@@ -49,6 +49,13 @@ QString createError(const QString& path, int errnum)
 }
 
 const QString loadFailed = QStringLiteral("Das Laden des Streams ist misslungen");
+
+QString tooLargeError(const QString& path)
+{
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß für den freien "
+                          "Arbeitsspeicher")
+        .arg(path);
+}
 const QString saveFailed = QStringLiteral("Das Speichern des Streams ist misslungen");
 
 // Memory that showing a note takes, as a multiple of its file's size: the file's bytes, the decoded
@@ -104,7 +111,7 @@ QByteArray readAll(const QString& path)
 
     const qint64 limit = maxReadableSize();
     if (st.st_size > limit)
-        throw EError(loadFailed);
+        throw EError(tooLargeError(path));
     QByteArray bytes;
     try {
         // Read into place; at the expected end a small read shows whether the file grew meanwhile.
@@ -124,7 +131,7 @@ QByteArray readAll(const QString& path)
                 break;
             if (atEnd) {
                 if (used + n > limit)
-                    throw EError(loadFailed);
+                    throw EError(tooLargeError(path));
                 bytes.append(more, n);
             }
             used += n;
@@ -216,12 +223,13 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
 void ReadNoteFile(const QString& path, TRichEdit& edit)
 {
     const QByteArray bytes = readAll(path);
+    // Many short paragraphs take more than their bytes suggest.
+    if (TRichEdit::LoadMemory(bytes) > availableMemory())
+        throw EError(tooLargeError(path));
     try {
         if (!edit.LoadRtf(bytes))
             edit.LoadPlainText(bytes);
     } catch (const std::bad_alloc&) {
-        throw EError(loadFailed);
-    } catch (const std::length_error&) { // taller than the control can lay out
         throw EError(loadFailed);
     }
 }

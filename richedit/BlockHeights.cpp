@@ -141,6 +141,20 @@ void BlockHeights::removeEntries(int index, int removed)
                        m_chunks.end());
 }
 
+int BlockHeights::countOutdated(int first, int n, quint32 generation) const
+{
+    if (n <= 0 || first >= m_count)
+        return 0;
+    auto [c, o] = locate(first);
+    int outdated = 0;
+    for (std::size_t k = std::size_t(c); n > 0 && k < m_chunks.size(); ++k, o = 0) {
+        const std::vector<Entry>& entries = m_chunks[k].entries;
+        for (std::size_t i = std::size_t(o); n > 0 && i < entries.size(); ++i, --n)
+            outdated += entries[i].generation != generation;
+    }
+    return outdated;
+}
+
 double BlockHeights::top(int index) const
 {
     if (m_chunks.empty() || index <= 0)

@@ -27,6 +27,9 @@ public:
     const Entry& at(int index) const;
     void set(int index, const Entry& entry);
 
+    // How many of the n entries from first on were measured for another generation than this one.
+    int countOutdated(int first, int n, quint32 generation) const;
+
     double top(int index) const; // the sum of the heights before index
     double total() const;
     // The block whose span holds y: the first one above 0, the last one below the end.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -238,7 +239,7 @@ double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
         entry.height = gapAbove(block) + measure.height;
         entry.width = float(measure.width);
     }
-    m_heights.set(index, entry);
+    setEntry(index, entry);
     if (entry.height != old.height || entry.width > old.width)
         m_sizePending = true;
     return entry.height - old.height;
@@ -249,11 +250,44 @@ double NoteLayout::blockTop(int index) const
     return m_geometry.top + m_heights.top(index);
 }
 
+void NoteLayout::setEntry(int index, const BlockHeights::Entry& entry) const
+{
+    const bool wasOutdated = m_heights.at(index).generation != m_generation;
+    m_heights.set(index, entry);
+    m_outdated += int(entry.generation != m_generation) - int(wasOutdated);
+}
+
+void NoteLayout::replaceEntries(int first, int removed, int added, const BlockHeights::Entry& fill)
+{
+    m_outdated -= m_heights.countOutdated(first, removed, m_generation);
+    m_heights.replace(first, removed, added, fill);
+    if (fill.generation != m_generation)
+        m_outdated += added;
+}
+
+QString NoteLayout::layoutSignature() const
+{
+    const QTextDocument* doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    const QPaintDevice* device = paintDevice();
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(doc->defaultFont().toString())
+        .arg(int(option.wrapMode()))
+        .arg(int(option.alignment()))
+        .arg(int(option.flags()))
+        .arg(option.tabStopDistance())
+        .arg(int(option.textDirection()))
+        .arg(doc->indentWidth())
+        .arg(device ? device->logicalDpiY() : 0)
+        .arg(doc->useDesignMetrics());
+}
+
 void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument* doc = document();
     const int blocks = doc->blockCount();
     const bool whole = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
+    const Geometry before = m_geometry;
     updateGeometry();
 
     QTextBlock first = doc->findBlock(from);
@@ -267,12 +301,22 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const int oldSpan = span - (blocks - m_heights.count());
 
     if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count()) {
+        // The same page again (Qt sets it at every relayout of the view) changes nothing.
+        const QString signature = layoutSignature();
+        const bool same = m_heights.count() == blocks && signature == m_signature &&
+                          std::memcmp(&before, &m_geometry, sizeof before) == 0;
+        m_signature = signature;
+        if (same && whole) {
+            emit update(QRectF(0, 0, Everything, Everything));
+            return;
+        }
         // New width or margins, or a whole new content: the known heights stay as estimates.
         ++m_generation;
         if (m_heights.count() != blocks) {
             m_heights.clear();
             m_heights.replace(0, 0, blocks, estimate());
         }
+        m_outdated = blocks;
         restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
         reportSize();
         emit update(QRectF(0, 0, Everything, Everything));
@@ -284,16 +328,16 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         for (int i = firstIndex; i < firstIndex + span; ++i) {
             BlockHeights::Entry entry = m_heights.at(i);
             entry.generation = 0;
-            m_heights.set(i, entry);
+            setEntry(i, entry);
         }
     } else {
-        m_heights.replace(firstIndex, oldSpan, span, estimate());
+        replaceEntries(firstIndex, oldSpan, span, estimate());
     }
     // The paragraph after the change may now have another gap above it.
     if (last.next().isValid()) {
         BlockHeights::Entry entry = m_heights.at(firstIndex + span);
         entry.generation = 0;
-        m_heights.set(firstIndex + span, entry);
+        setEntry(firstIndex + span, entry);
     }
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
         b.clearLayout();
@@ -312,7 +356,8 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         if (m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
             height = m_heights.top(after) - m_heights.top(firstIndex);
     }
-    restartIdle(firstIndex);
+    if (m_outdated > 0)
+        restartIdle(firstIndex);
     reportSize();
     emit update(QRectF(0, top, Everything, height));
 }
@@ -320,14 +365,14 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 void NoteLayout::restartIdle(int from)
 {
     m_idleNext = std::clamp(from, 0, std::max(0, m_heights.count() - 1));
-    m_idleRemaining = m_heights.count();
+    m_idleIdleSteps = 0;
     if (!m_idleTimer.isActive())
         m_idleTimer.start(0, this);
 }
 
 bool NoteLayout::isComplete() const
 {
-    return m_idleRemaining == 0;
+    return m_outdated == 0;
 }
 
 void NoteLayout::layoutAll()
@@ -356,13 +401,19 @@ bool NoteLayout::layoutSlice(int budgetMs)
     double shift = 0;
     int i = m_idleNext;
     QTextBlock block = doc->findBlockByNumber(i);
-    for (int steps = 1; m_idleRemaining > 0; ++steps) {
+    for (int steps = 1; m_outdated > 0; ++steps) {
         if (!block.isValid() || i >= m_heights.count()) {
             i = 0;
             block = doc->begin();
         }
         const BlockHeights::Entry old = m_heights.at(i);
+        // A whole round without an outdated paragraph: the count was wrong, there is nothing to do.
+        if (++m_idleIdleSteps > m_heights.count()) {
+            m_outdated = 0;
+            break;
+        }
         if (old.generation != m_generation) {
+            m_idleIdleSteps = 0;
             BlockHeights::Entry entry{0, 0, m_generation};
             if (block.isVisible()) {
                 // A layout of its own: paragraphs never shown keep no layout.
@@ -371,13 +422,12 @@ bool NoteLayout::layoutSlice(int budgetMs)
                 entry.height = gapAbove(block) + measure.height;
                 entry.width = float(measure.width);
             }
-            m_heights.set(i, entry);
+            setEntry(i, entry);
             if (i < anchor)
                 shift += entry.height - old.height;
             if (entry.height != old.height || entry.width > old.width)
                 m_sizePending = true;
         }
-        --m_idleRemaining;
         block = block.next();
         ++i;
         if (steps % 16 == 0 && clock.elapsed() >= budgetMs)
@@ -393,7 +443,7 @@ bool NoteLayout::layoutSlice(int budgetMs)
         emit update(QRectF(0, 0, Everything, Everything));
     }
     m_sizePending = false;
-    return m_idleRemaining > 0;
+    return m_outdated > 0;
 }
 
 void NoteLayout::reportSize() const

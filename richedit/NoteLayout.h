@@ -82,6 +82,11 @@ private:
     double blockTop(int index) const; // of its lines, the gap above excluded
     BlockHeights::Entry estimate() const;
     void restartIdle(int from);
+    // Sets an entry, keeping count of the outdated ones.
+    void setEntry(int index, const BlockHeights::Entry& entry) const;
+    void replaceEntries(int first, int removed, int added, const BlockHeights::Entry& fill);
+    // What a full relayout depends on besides the content; the same again needs none.
+    QString layoutSignature() const;
     // Lays out paragraphs still estimated for up to budgetMs; returns false when none are left.
     bool layoutSlice(int budgetMs);
     void reportSize() const;
@@ -94,8 +99,10 @@ private:
     int m_cursorWidth = 1;
     QRectF m_viewport;
     double m_viewTop = 0;
-    int m_idleNext = 0;      // where the idle layout goes on
-    int m_idleRemaining = 0; // paragraphs it has still to look at
+    int m_idleNext = 0;        // where the idle layout goes on
+    mutable int m_outdated = 0; // paragraphs not measured for the current generation
+    int m_idleIdleSteps = 0;    // paragraphs the idle layout passed since it last found work
+    QString m_signature;
     QBasicTimer m_idleTimer;
     mutable QSizeF m_reportedSize;
     mutable bool m_sizePending = false;

@@ -115,7 +115,10 @@ private slots:
         const QString huge = path(QStringLiteral("riesig.txt"));
         writeFile(huge, QByteArray());
         QVERIFY(::truncate(QFile::encodeName(huge).constData(), qint64(4) << 30) == 0);
-        QTest::newRow("too large") << huge << QStringLiteral("Das Laden des Streams ist misslungen");
+        QTest::newRow("too large") << huge
+                                   << QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß "
+                                                     "für den freien Arbeitsspeicher")
+                                          .arg(huge);
     }
     void unreadableFilesAreRefusedAtOnce()
     {
@@ -127,15 +130,34 @@ private slots:
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
-    // A note laid out taller than the control can place is refused with the load error.
-    void tooTallNoteGivesLoadError()
+    // A note far taller than Qt's own layout could place opens; one of very many short paragraphs
+    // that would not fit into memory is refused before it is shown.
+    void tallNoteOpens()
     {
         const QString file = path(QStringLiteral("hoch.rtf"));
         writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}");
         TRichEdit edit;
+        ReadNoteFile(file, edit);
+        QCOMPARE(edit.document()->blockCount(), 25'001);
+    }
+
+    void tooManyParagraphsForMemory()
+    {
+        const QString file = path(QStringLiteral("zeilen.txt"));
+        writeFile(file, QByteArray(64 << 20, '\n'));
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &old), 0);
+        // Room for the bytes eight times over, but not for 64 million paragraphs.
+        rlimit low = old;
+        low.rlim_cur = rlim_t(2) << 30;
+        QCOMPARE(::setrlimit(RLIMIT_AS, &low), 0);
+        TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }),
-                 QStringLiteral("Das Laden des Streams ist misslungen"));
+        const QString error = errorOf([&] { ReadNoteFile(file, edit); });
+        QCOMPARE(::setrlimit(RLIMIT_AS, &old), 0);
+        QCOMPARE(error, QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß für den "
+                                       "freien Arbeitsspeicher")
+                            .arg(file));
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
