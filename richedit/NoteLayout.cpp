@@ -318,6 +318,9 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         }
         m_outdated = blocks;
         restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
+        // A short note is laid out at once: it shows no estimate at all.
+        if (doc->characterCount() < 20'000)
+            layoutSlice(1000);
         reportSize();
         emit update(QRectF(0, 0, Everything, Everything));
         return;

@@ -541,6 +541,7 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
 
     // HTML as Qt reads it, but with style sheets and pictures from nowhere; else plain text.
     QTextDocumentFragment fragment;
+    QString plain;
     const QString qtRichText = QStringLiteral("application/x-qrichtext");
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
@@ -554,15 +555,18 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         fragment = QTextDocumentFragment::fromHtml(source->html(), &provider);
     } else {
         html = false;
-        const QString text = source->text();
-        if (text.isNull())
+        plain = source->text();
+        if (plain.isNull())
             return;
-        fragment = QTextDocumentFragment::fromPlainText(text);
     }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     const int from = cursor.selectionStart();
-    cursor.insertFragment(fragment);
+    // Plain text goes in directly: through a fragment it would be built twice.
+    if (html)
+        cursor.insertFragment(fragment);
+    else
+        cursor.insertText(plain);
     if (html)
         dropPastedPictures(from, cursor.position(), source);
     cursor.endEditBlock();
