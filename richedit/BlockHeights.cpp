@@ -104,7 +104,8 @@ void BlockHeights::insertEntries(int index, int added, const Entry& fill)
     std::vector<Entry> entries = std::move(chunk.entries);
     std::vector<Chunk> pieces;
     for (std::size_t from = 0; from < entries.size(); from += ChunkSize) {
-        const std::size_t to = entries.size() - from < std::size_t(2 * ChunkSize) ? entries.size() : from + ChunkSize;
+        const std::size_t to =
+            entries.size() - from < std::size_t(2 * ChunkSize) ? entries.size() : from + ChunkSize;
         Chunk piece;
         piece.entries.assign(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to));
         piece.recount();

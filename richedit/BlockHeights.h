@@ -14,8 +14,8 @@ class BlockHeights
 public:
     struct Entry
     {
-        double height = 0;     // from the top of the block (the gap above it included) to the next one
-        float width = 0;       // the widest line with its margins; 0 while not laid out
+        double height = 0;           // from the top of the block (the gap above it included) to the next one
+        float width = 0;             // the widest line with its margins; 0 while not laid out
         quint32 generation : 31 = 0; // the layout it was measured for; older ones are estimates
         quint32 own : 1 = 0;         // laid out in the block's own QTextLayout for that layout
     };

@@ -530,8 +530,9 @@ int NoteLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
             } else {
                 if (rect.left() <= at.x() && rect.right() >= at.x())
                     hit = Exact;
-                offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
-                                                                           : QTextLine::CursorBetweenCharacters);
+                offset =
+                    line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
+                                                                    : QTextLine::CursorBetweenCharacters);
                 break;
             }
         }
@@ -578,7 +579,8 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
 {
     const QTextLayout* layout = block.layout();
     const QRectF r = layout->boundingRect().translated(layout->position());
-    if (!block.isVisible() || (context.clip.isValid() && (r.bottom() < context.clip.y() || r.top() > context.clip.bottom())))
+    if (!block.isVisible() ||
+        (context.clip.isValid() && (r.bottom() < context.clip.y() || r.top() > context.clip.bottom())))
         return;
 
     const QTextBlockFormat format = block.blockFormat();
@@ -601,7 +603,8 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
         const int end = range.cursor.selectionEnd() - position;
         if (start < length && end > 0 && end > start) {
             selections.append({start, end - start, range.format});
-        } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+        } else if (!range.cursor.hasSelection() &&
+                   range.format.hasProperty(QTextFormat::FullWidthSelection) &&
                    block.contains(range.cursor.position())) {
             const QTextLine line = layout->lineForTextPosition(range.cursor.position() - position);
             QTextLayout::FormatRange o{line.textStart(), line.textLength(), range.format};

@@ -99,7 +99,7 @@ private:
     int m_cursorWidth = 1;
     QRectF m_viewport;
     double m_viewTop = 0;
-    int m_idleNext = 0;        // where the idle layout goes on
+    int m_idleNext = 0;         // where the idle layout goes on
     mutable int m_outdated = 0; // paragraphs not measured for the current generation
     int m_idleIdleSteps = 0;    // paragraphs the idle layout passed since it last found work
     QString m_signature;

@@ -7,8 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QMimeData>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -36,7 +36,8 @@ QByteArray MixedRtf()
 {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 MS Sans Serif;}{\\f1 Times New Roman;}{\\f2 Courier New;}}"
            "{\\colortbl;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}"
-           "\\f0\\fs16 Erste Zeile mit \\b fett\\b0 , \\i kursiv\\i0 , \\ul unter\\ulnone  und \\strike durch\\strike0 .\\par "
+           "\\f0\\fs16 Erste Zeile mit \\b fett\\b0 , \\i kursiv\\i0 , \\ul unter\\ulnone  und \\strike "
+           "durch\\strike0 .\\par "
            "\\qc\\f1\\fs36 Zentriert in Times\\par "
            "\\qr\\f2\\fs20 rechts in Courier\\par "
            "\\qj\\f0\\fs16 Blocksatz: " +
@@ -52,7 +53,8 @@ QByteArray MixedRtf()
            "\\par\\par "
            "\\sb300 Abstand oben\\par\\pard "
            "Ein sehr langer Absatz ohne Leerzeichen: " +
-           QByteArray("abcdefghij").repeated(30) + "\\par "
+           QByteArray("abcdefghij").repeated(30) +
+           "\\par "
            "\\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? (hebr\\'e4isch)\\par "
            "Letzte Zeile}";
 }
@@ -109,17 +111,18 @@ void VerifySameGeometry(QTextDocument& ours, QTextDocument& qt)
     for (QTextBlock a = ours.begin(), b = qt.begin(); a.isValid(); a = a.next(), b = b.next()) {
         const QRectF mine = ours.documentLayout()->blockBoundingRect(a);
         const QRectF theirs = qt.documentLayout()->blockBoundingRect(b);
-        QVERIFY2(mine == theirs, qPrintable(QStringLiteral("paragraph %1 \"%2\": (%3, %4 %5x%6), Qt (%7, %8 %9x%10)")
-                                                .arg(a.blockNumber())
-                                                .arg(a.text().left(20))
-                                                .arg(mine.x())
-                                                .arg(mine.y())
-                                                .arg(mine.width())
-                                                .arg(mine.height())
-                                                .arg(theirs.x())
-                                                .arg(theirs.y())
-                                                .arg(theirs.width())
-                                                .arg(theirs.height())));
+        QVERIFY2(mine == theirs,
+                 qPrintable(QStringLiteral("paragraph %1 \"%2\": (%3, %4 %5x%6), Qt (%7, %8 %9x%10)")
+                                .arg(a.blockNumber())
+                                .arg(a.text().left(20))
+                                .arg(mine.x())
+                                .arg(mine.y())
+                                .arg(mine.width())
+                                .arg(mine.height())
+                                .arg(theirs.x())
+                                .arg(theirs.y())
+                                .arg(theirs.width())
+                                .arg(theirs.height())));
         QCOMPARE(a.layout()->lineCount(), b.layout()->lineCount());
     }
 }
@@ -141,8 +144,9 @@ private slots:
         QTest::newRow("no wrap, view width") << mixed << int(Wrap::None) << 420;
         QTest::newRow("wrap, narrow") << mixed << int(Wrap::Width) << 180;
         QTest::newRow("wrap, wide") << mixed << int(Wrap::Width) << 760;
-        QTest::newRow("plain text, wrap") << QByteArray("eins\nzwei drei vier f\xc3\xbcnf\n\n\tTab\n").repeated(30)
-                                          << int(Wrap::Width) << 90;
+        QTest::newRow("plain text, wrap")
+            << QByteArray("eins\nzwei drei vier f\xc3\xbcnf\n\n\tTab\n").repeated(30) << int(Wrap::Width)
+            << 90;
         QTest::newRow("empty") << QByteArray("{\\rtf1 }") << int(Wrap::None) << 300;
     }
 
@@ -171,7 +175,8 @@ private slots:
             for (int x = -5; x < size.width(); x += 23)
                 for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
                     const QPointF at(x, y);
-                    QVERIFY2(ours->documentLayout()->hitTest(at, accuracy) == qt->documentLayout()->hitTest(at, accuracy),
+                    QVERIFY2(ours->documentLayout()->hitTest(at, accuracy) ==
+                                 qt->documentLayout()->hitTest(at, accuracy),
                              qPrintable(QStringLiteral("at %1, %2 (%3): %4, Qt %5")
                                             .arg(x)
                                             .arg(y)
@@ -211,24 +216,83 @@ private slots:
         QTextCharFormat big;
         big.setFontPointSize(30);
         const std::vector<std::pair<const char*, std::function<void()>>> edits{
-            {"type in the first paragraph", [&] { at(0, 2); cursor.insertText(QStringLiteral("xyz")); }},
-            {"break the first paragraph", [&] { at(0, 4); cursor.insertBlock(); }},
-            {"new paragraph at the start", [&] { at(0); cursor.insertBlock(); }},
-            {"new paragraph at the end", [&] { cursor.movePosition(QTextCursor::End); cursor.insertBlock(); }},
-            {"type at the very end", [&] { cursor.movePosition(QTextCursor::End); cursor.insertText(QStringLiteral("Ende")); }},
-            {"join two paragraphs", [&] { at(50); cursor.deletePreviousChar(); }},
-            {"delete across ten paragraphs", [&] { select(60, 70); cursor.removeSelectedText(); }},
-            {"delete from the start across paragraphs", [&] { at(0); cursor.setPosition(doc->findBlockByNumber(3).position() + 2, QTextCursor::KeepAnchor); cursor.removeSelectedText(); }},
-            {"paste many paragraphs", [&] { at(100, 5); cursor.insertFragment(QTextDocumentFragment::fromPlainText(QStringLiteral("neu\n").repeated(150))); }},
-            {"a taller font over paragraphs", [&] { select(10, 20); cursor.mergeCharFormat(big); }},
-            {"centre with a top margin", [&] { select(30, 33); cursor.mergeBlockFormat(centred); }},
-            {"a bottom margin moves the next paragraph", [&] { select(40, 40); cursor.mergeBlockFormat(spaced); }},
-            {"delete everything but a little", [&] { at(5); cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor); cursor.removeSelectedText(); }},
+            {"type in the first paragraph",
+             [&] {
+                 at(0, 2);
+                 cursor.insertText(QStringLiteral("xyz"));
+             }},
+            {"break the first paragraph",
+             [&] {
+                 at(0, 4);
+                 cursor.insertBlock();
+             }},
+            {"new paragraph at the start",
+             [&] {
+                 at(0);
+                 cursor.insertBlock();
+             }},
+            {"new paragraph at the end",
+             [&] {
+                 cursor.movePosition(QTextCursor::End);
+                 cursor.insertBlock();
+             }},
+            {"type at the very end",
+             [&] {
+                 cursor.movePosition(QTextCursor::End);
+                 cursor.insertText(QStringLiteral("Ende"));
+             }},
+            {"join two paragraphs",
+             [&] {
+                 at(50);
+                 cursor.deletePreviousChar();
+             }},
+            {"delete across ten paragraphs",
+             [&] {
+                 select(60, 70);
+                 cursor.removeSelectedText();
+             }},
+            {"delete from the start across paragraphs",
+             [&] {
+                 at(0);
+                 cursor.setPosition(doc->findBlockByNumber(3).position() + 2, QTextCursor::KeepAnchor);
+                 cursor.removeSelectedText();
+             }},
+            {"paste many paragraphs",
+             [&] {
+                 at(100, 5);
+                 cursor.insertFragment(
+                     QTextDocumentFragment::fromPlainText(QStringLiteral("neu\n").repeated(150)));
+             }},
+            {"a taller font over paragraphs",
+             [&] {
+                 select(10, 20);
+                 cursor.mergeCharFormat(big);
+             }},
+            {"centre with a top margin",
+             [&] {
+                 select(30, 33);
+                 cursor.mergeBlockFormat(centred);
+             }},
+            {"a bottom margin moves the next paragraph",
+             [&] {
+                 select(40, 40);
+                 cursor.mergeBlockFormat(spaced);
+             }},
+            {"delete everything but a little",
+             [&] {
+                 at(5);
+                 cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                 cursor.removeSelectedText();
+             }},
             {"undo", [&] { doc->undo(); }},
             {"undo again", [&] { doc->undo(); }},
             {"redo", [&] { doc->redo(); }},
             {"a new page width", [&] { doc->setPageSize(QSizeF(410, -1)); }},
-            {"select all and delete", [&] { cursor.select(QTextCursor::Document); cursor.removeSelectedText(); }},
+            {"select all and delete",
+             [&] {
+                 cursor.select(QTextCursor::Document);
+                 cursor.removeSelectedText();
+             }},
             {"undo select all and delete", [&] { doc->undo(); }},
         };
         for (const auto& [name, edit] : edits) {
@@ -252,7 +316,8 @@ private slots:
         QTest::addColumn<bool>("rtf");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("many lines") << 200 << false << QByteArray(120'000, '\n');
-        QTest::newRow("huge font") << 8 << true << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
+        QTest::newRow("huge font") << 8 << true
+                                   << "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}";
     }
 
     void tallContentLoads()
@@ -294,7 +359,8 @@ private slots:
     {
         QByteArray rtf = "{\\rtf1\\ansi ";
         for (int i = 0; i < 4000; ++i)
-            rtf += "\\fs" + QByteArray::number(i % 2 ? 60 : 16) + " Absatz " + QByteArray::number(i) + "\\par ";
+            rtf +=
+                "\\fs" + QByteArray::number(i % 2 ? 60 : 16) + " Absatz " + QByteArray::number(i) + "\\par ";
         rtf += "}";
         for (const bool wrap : {false, true}) {
             TRichEdit edit;
@@ -322,7 +388,9 @@ private slots:
     // once, the rest follows, and the end result is Qt's.
     void wrapToggleInABigNote()
     {
-        const QByteArray text = QByteArray("Eine Zeile mit einigen W\xc3\xb6rtern, die bei schmalem Fenster umbrechen.\n").repeated(30'000);
+        const QByteArray text =
+            QByteArray("Eine Zeile mit einigen W\xc3\xb6rtern, die bei schmalem Fenster umbrechen.\n")
+                .repeated(30'000);
         TRichEdit edit;
         edit.SetBaseFont(NoteFont());
         edit.SetScrollBars(TRichEdit::ssBoth);
@@ -332,7 +400,8 @@ private slots:
         edit.LoadPlainText(text);
         for (const int block : {0, 15'000, 29'999}) {
             for (const bool wrap : {true, false}) {
-                edit.SetSelection(edit.document()->findBlockByNumber(block).position() + 40, -2 + edit.document()->findBlockByNumber(block).position() + 42);
+                edit.SetSelection(edit.document()->findBlockByNumber(block).position() + 40,
+                                  -2 + edit.document()->findBlockByNumber(block).position() + 42);
                 edit.SetWordWrap(wrap);
                 edit.ensureCursorVisible();
                 QVERIFY(edit.viewport()->rect().contains(edit.cursorRect().center()));
@@ -354,7 +423,8 @@ private slots:
         TRichEdit edit;
         edit.resize(300, 200);
         auto* data = new QMimeData;
-        data->setHtml(QStringLiteral("<table border=1><tr><td>a</td><td>b</td></tr></table><ul><li>Punkt</li></ul>"));
+        data->setHtml(
+            QStringLiteral("<table border=1><tr><td>a</td><td>b</td></tr></table><ul><li>Punkt</li></ul>"));
         QApplication::clipboard()->setMimeData(data);
         edit.PasteFromClipboard();
         QVERIFY(!qobject_cast<NoteLayout*>(edit.document()->documentLayout()));
