@@ -11,24 +11,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 
 . "$(dirname "$0")/x_session.sh"
 
-work=$(mktemp -d)
-xvfb=
-pid=
-wm=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work LC_ALL=C.UTF-8
-start_x
-if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 0.5
-fi
+start_session
 
 # Red centred, blue right-aligned, large enough to find.
 printf '%s' '{\rtf1\ansi{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}' \

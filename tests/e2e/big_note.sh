@@ -10,24 +10,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
 
 . "$(dirname "$0")/x_session.sh"
 
-work=$(mktemp -d)
-xvfb=
-pid=
-wm=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work LC_ALL=C.UTF-8
-start_x
-if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 0.5
-fi
+start_session
 
 note=$work/zeilen.txt
 seq -f "Zeile %.0f" 1 300000 >"$note"
@@ -35,9 +18,15 @@ seq -f "Zeile %.0f" 1 300000 >"$note"
 (cd "$work" && exec "$program" "$note") &
 pid=$!
 wait_for "the frame" window_named "Tolvane Notizen"
-# The note's title appears once the file is shown in it.
-for _ in $(seq 300); do xdotool search --name "zeilen.txt" >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 1
+# The note is shown once the program stops working: its CPU time stands still for a second.
+cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+last=-1
+for _ in $(seq 120); do
+    now=$(cpu)
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 1
+done
 frame=$(window_named "Tolvane Notizen" | head -1)
 xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame"
 xdotool key ctrl+Home

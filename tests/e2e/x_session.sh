@@ -25,3 +25,27 @@ start_x() {
     unset QT_QPA_PLATFORM
     wait_for "the X server" xdotool getmouselocation
 }
+
+# start_session: a work folder of its own in $work (also $HOME), an X server, and openbox where it is
+# installed; all of it, and the program whose process id is in $pid, ends with the script.
+start_session() {
+    work=$(mktemp -d)
+    xvfb=
+    pid=
+    wm=
+    trap end_session EXIT
+    export HOME=$work LC_ALL=C.UTF-8
+    start_x
+    if command -v openbox >/dev/null; then
+        openbox >/dev/null 2>&1 &
+        wm=$!
+        sleep 0.5
+    fi
+}
+
+end_session() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
