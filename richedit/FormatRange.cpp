@@ -2,6 +2,8 @@
 // of the page, and cut into pages of whole lines.
 #include "TRichEdit.h"
 
+#include "NoteLayout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QPainter>
@@ -153,13 +155,16 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         pages->document.reset(document()->clone());
         QTextDocument& doc = *pages->document;
         PixelSizesToPoints(doc, logicalDpiY());
+        // The note's own layout places lines in doubles: a long note at printer resolution is far
+        // taller than Qt's fixed-point layout can place.
+        if (NoteLayout::CanShow(doc))
+            doc.setDocumentLayout(new NoteLayout(&doc));
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
         QTextOption option = doc.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         doc.setDefaultTextOption(option);
         doc.setTextWidth(pages->pagePixels.width());
-        doc.documentLayout()->documentSize(); // lays out the whole document now
         pages->lines = CollectLines(doc);
         m_pages.reset(pages.release());
     }

@@ -354,6 +354,24 @@ private slots:
         QCOMPARE(end.top() - first.top(), first.height() * last.blockNumber());
     }
 
+    // At printer resolution a long note is far taller than Qt's fixed-point layout reaches: its last
+    // page is still found.
+    void printingATallNote()
+    {
+        TRichEdit edit;
+        QFont font = NoteFont();
+        font.setPointSize(30); // about 530 printer pixels a line: 80,000 lines are 42 million
+        edit.SetBaseFont(font);
+        edit.LoadPlainText(QByteArray("Zeile\n").repeated(80'000));
+        QImage printer(10, 10, QImage::Format_Mono);
+        printer.setDotsPerMeterX(47'244); // 1200 dpi
+        printer.setDotsPerMeterY(47'244);
+        const QRect a4(0, 0, 11'906, 16'838);
+        const int end = edit.GetTextLen();
+        QCOMPARE(edit.FormatRange(nullptr, &printer, a4, end - 30), end);
+        QVERIFY(edit.FormatRange(nullptr, &printer, a4, 0) < 1'000);
+    }
+
     // Paragraphs laid out in idle time above the view change height, and the view stays on its text.
     void viewStaysWhileLayoutFinishes()
     {
