@@ -1,5 +1,6 @@
 #include "ChmTables.h"
 
+#include "HelpProgress.h"
 #include "HelpText.h"
 
 #include <QRegularExpression>
@@ -123,6 +124,7 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEn
     std::vector<List> lists;
     std::optional<SitemapEntry> item;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
+        HelpProgress::Tick();
         const auto m = it.next();
         const bool closing = !m.captured(1).isEmpty();
         const QString name = m.captured(2).toLower();
