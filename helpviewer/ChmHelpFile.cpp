@@ -1,7 +1,10 @@
 #include "ChmHelpFile.h"
 
+#include "HelpProgress.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <mspack.h>
 
@@ -86,6 +89,8 @@ int MemoryWrite(mspack_file* handle, void* buffer, int bytes)
     if (!file->out || bytes < 0 || file->out->size() + bytes > ChmHelpFile::MaxObjectSize)
         return -1;
     file->out->append(static_cast<const char*>(buffer), bytes);
+    // Big objects take a while to decompress.
+    HelpProgress::Tick();
     return bytes;
 }
 
@@ -126,6 +131,52 @@ void MemoryFree(void* pointer)
 void MemoryCopy(void* source, void* destination, size_t bytes)
 {
     std::memmove(destination, source, bytes);
+}
+
+// The two GUIDs of the ITSF header, which libmspack insists on. chmcmd (Free Pascal, which builds our
+// own help file) writes the first one twice; the Windows viewer and chmlib never looked at them.
+constexpr qsizetype HeaderGuids = 0x18;
+constexpr unsigned char ExpectedGuids[32] = {
+    0x10, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11, 0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC,
+    0x11, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11, 0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
+
+// Where the directory header ("ITSP") starts, in the ITSF header; its first and last listing chunk, and
+// its chunk count.
+constexpr qsizetype DirectoryOffsetField = 0x48;
+constexpr qsizetype FirstListingField = 0x20;
+constexpr qsizetype LastListingField = 0x24;
+constexpr qsizetype ChunkCountField = 0x2C;
+
+quint32 Le32(const QByteArray& bytes, qsizetype pos)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + pos);
+}
+
+void PutLe32(QByteArray& bytes, qsizetype pos, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + pos);
+}
+
+// Makes the header say what libmspack must read: the expected GUIDs, and every directory chunk as
+// listing chunks to be read. chmcmd names the second listing chunk as the first of files with more
+// than one, and libmspack (as chmlib) believes it; it reads the chunks in between anyway and keeps only
+// those that are listing chunks, so all of them are read whatever the header says.
+void MendHeader(QByteArray& bytes)
+{
+    if (!bytes.startsWith("ITSF") || bytes.size() < DirectoryOffsetField + 8)
+        return;
+    bytes.replace(HeaderGuids, sizeof ExpectedGuids, reinterpret_cast<const char*>(ExpectedGuids),
+                  sizeof ExpectedGuids);
+    const quint64 directory = qFromLittleEndian<quint64>(bytes.constData() + DirectoryOffsetField);
+    if (directory > quint64(bytes.size()) || quint64(bytes.size()) - directory < ChunkCountField + 4 ||
+        !bytes.mid(qsizetype(directory), 4).startsWith("ITSP"))
+        return;
+    const qsizetype itsp = qsizetype(directory);
+    const quint32 chunks = Le32(bytes, itsp + ChunkCountField);
+    if (chunks == 0)
+        return;
+    PutLe32(bytes, itsp + FirstListingField, 0);
+    PutLe32(bytes, itsp + LastListingField, chunks - 1);
 }
 
 } // namespace
@@ -171,6 +222,7 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::FromBytes(const QByteArray& bytes)
     help->m_archive = std::make_unique<Archive>();
     Archive& archive = *help->m_archive;
     archive.bytes = bytes;
+    MendHeader(archive.bytes);
     archive.system.archive = &archive.bytes;
     archive.system.output = &archive.output;
     archive.decompressor = mspack_create_chm_decompressor(&archive.system.base);
@@ -184,8 +236,11 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::FromBytes(const QByteArray& bytes)
         const QByteArray path(file->filename);
         help->m_longestPath = std::max(help->m_longestPath, path.size());
         const QByteArray key = path.toLower();
-        if (!help->m_byPath.contains(key))
+        // A path listed twice (a stale chunk) counts once, in its first place.
+        if (!help->m_byPath.contains(key)) {
             help->m_byPath.insert(key, file);
+            help->m_files.append(file);
+        }
     }
 
     help->m_ivb = help->Read("/#IVB").value_or(QByteArray());
@@ -250,7 +305,7 @@ std::optional<QByteArray> ChmHelpFile::ResolveTopic(const QByteArray& topic) con
 QList<QByteArray> ChmHelpFile::PathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const
 {
     QList<QByteArray> paths;
-    for (const mschmd_file* file = m_archive->header->files; file; file = file->next) {
+    for (const mschmd_file* file : m_files) {
         const QByteArray lower = QByteArray(file->filename).toLower();
         for (const char* suffix : suffixes) {
             if (lower.endsWith(suffix)) {

@@ -64,6 +64,8 @@ private:
     std::unique_ptr<Archive> m_archive;
     // The archive's files by their lower-case path (lookups ignore case, as the format's own viewers do).
     QHash<QByteArray, const mschmd_file*> m_byPath;
+    // Each path once, in the order of the directory.
+    QList<const mschmd_file*> m_files;
     qsizetype m_longestPath = 0;
     QByteArray m_ivb;
     QByteArray m_strings;

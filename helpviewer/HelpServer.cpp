@@ -29,6 +29,8 @@ HelpServer::HelpServer(int channel, const QString& traceFile) : m_channel(channe
 
 HelpServer::~HelpServer()
 {
+    // Windows deleted now are not closed by the user.
+    m_ended = true;
     for (const auto& window : std::as_const(m_windows))
         delete window.data();
 }

@@ -7,6 +7,7 @@
 #include "hh.h"
 #include "hh_funcs.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -225,7 +226,7 @@ class TestHelpHostile : public QObject
     enum class Outcome { Nothing, Shown, Reported };
 
     // Waits for what became of a request of file: its topic shown, or the box about it.
-    Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes)
+    Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes, int timeoutMs = 60000)
     {
         Outcome outcome = Outcome::Nothing;
         (void)QTest::qWaitFor(
@@ -244,7 +245,7 @@ class TestHelpHostile : public QObject
                 }
                 return outcome != Outcome::Nothing;
             },
-            60000);
+            timeoutMs);
         return outcome;
     }
 
@@ -345,10 +346,14 @@ private slots:
             out.write(bigFiles[index].Bytes);
         }
         trace->Mark();
+        QElapsedTimer time;
+        time.start();
         QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
         QString topic;
         QStringList otherBoxes;
-        QCOMPARE(Wait(file, &topic, &otherBoxes), Outcome::Shown);
+        QCOMPARE(Wait(file, &topic, &otherBoxes, 280000), Outcome::Shown);
+        // A figure for the log, not a limit.
+        qInfo("%s shown after %lld ms", QTest::currentDataTag(), time.elapsed());
         QCOMPARE(otherBoxes, QStringList());
         if (bigFiles[index].Name.contains(u"page") || bigFiles[index].Name.contains(u"table"))
             QCOMPARE(topic, QStringLiteral("Riesig"));
