@@ -10,5 +10,6 @@ QByteArray HelpFileOfRequest(const QByteArray& request)
         if (!request.mid(window + 1).contains('/'))
             return request.left(window);
     }
-    return request;
+    // ">main": a window name and no file.
+    return request.startsWith('>') ? QByteArray() : request;
 }

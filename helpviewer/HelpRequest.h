@@ -2,5 +2,6 @@
 
 #include <QByteArray>
 
-// The help file of a request's file name "file.chm" or "file.chm>window" (the window type is not used).
+// The help file of a request's file name "file.chm" or "file.chm>window" (the window type is not used);
+// empty for ">window".
 QByteArray HelpFileOfRequest(const QByteArray& request);

@@ -359,6 +359,7 @@ private slots:
         QTest::newRow("folder named like a file") << QByteArray("/a/x.chm>y/Hilfe.chm") << QByteArray("/a/x.chm>y/Hilfe.chm");
         QTest::newRow("empty window") << QByteArray("Hilfe.chm>") << QByteArray("Hilfe.chm");
         QTest::newRow("no .chm") << QByteArray("/a/Hilfe>main") << QByteArray("/a/Hilfe>main");
+        QTest::newRow("window only") << QByteArray(">main") << QByteArray();
     }
     void requestFileName()
     {
