@@ -143,6 +143,7 @@ constexpr unsigned char ExpectedGuids[32] = {
 // Where the directory header ("ITSP") starts, in the ITSF header; its first and last listing chunk, and
 // its chunk count.
 constexpr qsizetype DirectoryOffsetField = 0x48;
+constexpr qsizetype DensityField = 0x14;
 constexpr qsizetype FirstListingField = 0x20;
 constexpr qsizetype LastListingField = 0x24;
 constexpr qsizetype ChunkCountField = 0x2C;
@@ -157,8 +158,8 @@ void PutLe32(QByteArray& bytes, qsizetype pos, quint32 value)
     qToLittleEndian(value, bytes.data() + pos);
 }
 
-// Makes the header say what libmspack must read: the expected GUIDs, and every directory chunk as
-// listing chunks to be read. chmcmd names the second listing chunk as the first of files with more
+// Makes the header say what libmspack must read: the expected GUIDs, a sane quick-reference density,
+// and every directory chunk as listing chunks to be read. chmcmd names the second listing chunk as the first of files with more
 // than one, and libmspack (as chmlib) believes it; it reads the chunks in between anyway and keeps only
 // those that are listing chunks, so all of them are read whatever the header says.
 void MendHeader(QByteArray& bytes)
@@ -177,6 +178,9 @@ void MendHeader(QByteArray& bytes)
         return;
     PutLe32(bytes, itsp + FirstListingField, 0);
     PutLe32(bytes, itsp + LastListingField, chunks - 1);
+    // libmspack shifts by the quick-reference density unchecked (undefined for 32 and more); files use 2.
+    if (Le32(bytes, itsp + DensityField) > 16)
+        PutLe32(bytes, itsp + DensityField, 2);
 }
 
 } // namespace

@@ -24,10 +24,6 @@ void HelpProgress::Tick()
 {
     if (!Hook())
         return;
-    // The clock is read only every so many calls: loops call this for every item.
-    static unsigned calls = 0;
-    if (++calls % 64 != 0)
-        return;
     if (!Since().isValid() || Since().elapsed() >= IntervalMs) {
         Since().start();
         Hook()();

@@ -354,8 +354,10 @@ void HelpWindow::PlaceBeside(const QRect& editor)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QSize size = this->size().boundedTo(area.size());
-    resize(size);
+    // The window manager's frame is not known before the window is shown: room for a usual one.
+    const QSize decoration(10, 40);
+    resize(this->size().boundedTo(area.size() - decoration));
+    const QSize size = this->size() + decoration;
     int x = area.right() + 1 - size.width();
     if (editor.isValid()) {
         const int right = area.right() + 1 - (editor.right() + 1);

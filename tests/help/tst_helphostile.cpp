@@ -307,7 +307,8 @@ private slots:
         QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
         QString topic;
         QStringList otherBoxes;
-        const Outcome outcome = Wait(file, &topic, &otherBoxes);
+        // Contents 500,000 deep take the program a while to read (it reports its progress meanwhile).
+        const Outcome outcome = Wait(file, &topic, &otherBoxes, 280000);
         QVERIFY2(outcome != Outcome::Nothing, "neither shown nor reported");
         if (outcome == Outcome::Shown) {
             ++shown;
