@@ -1,17 +1,18 @@
 #include "ChmHelpFile.h"
 
+#include "HelpProgress.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
-#include <chm_lib.h>
+#include <mspack.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
-
-// Help files are small; a larger object means a damaged directory.
-constexpr LONGUINT64 MaxObjectSize = 64 * 1024 * 1024;
 
 QByteArray NormalPath(QByteArray path)
 {
@@ -30,45 +31,221 @@ QByteArray FirstTopic(const QList<SitemapEntry>& entries)
     return {};
 }
 
-// Collects the archive paths that end in one of the suffixes; stops after the first unless all are wanted.
-struct Collector
+// libmspack reads and writes through an mspack_system. Ours knows two files: the archive's bytes,
+// opened for reading under any name, and the object being extracted, opened for writing, which goes
+// to a byte array of limited size.
+struct MemoryFile
 {
-    QList<QByteArray> Suffixes;
-    bool All = true;
-    QList<QByteArray> Paths;
+    const QByteArray* in = nullptr;
+    QByteArray* out = nullptr;
+    qint64 position = 0;
 };
 
-int CollectPaths(chmFile*, chmUnitInfo* info, void* context)
+struct MemorySystem
 {
-    auto* collector = static_cast<Collector*>(context);
-    const QByteArray path = QByteArray(info->path);
-    const QByteArray lower = path.toLower();
-    for (const QByteArray& suffix : collector->Suffixes) {
-        if (lower.endsWith(suffix)) {
-            collector->Paths.append(path);
-            return collector->All ? CHM_ENUMERATOR_CONTINUE : CHM_ENUMERATOR_SUCCESS;
-        }
+    mspack_system base; // first, so that libmspack's pointer is ours
+    const QByteArray* archive = nullptr;
+    QByteArray* output = nullptr;
+};
+
+mspack_file* MemoryOpen(mspack_system* self, const char*, int mode)
+{
+    auto* system = reinterpret_cast<MemorySystem*>(self);
+    auto* file = new MemoryFile;
+    if (mode == MSPACK_SYS_OPEN_READ) {
+        file->in = system->archive;
+    } else if (mode == MSPACK_SYS_OPEN_WRITE && system->output) {
+        file->out = system->output;
+        file->out->clear();
+    } else {
+        delete file;
+        return nullptr;
     }
-    return CHM_ENUMERATOR_CONTINUE;
+    return reinterpret_cast<mspack_file*>(file);
+}
+
+void MemoryClose(mspack_file* file)
+{
+    delete reinterpret_cast<MemoryFile*>(file);
+}
+
+int MemoryRead(mspack_file* handle, void* buffer, int bytes)
+{
+    auto* file = reinterpret_cast<MemoryFile*>(handle);
+    if (!file->in || bytes < 0)
+        return -1;
+    const qint64 left = std::max<qint64>(0, file->in->size() - file->position);
+    const int count = int(std::min<qint64>(bytes, left));
+    if (count > 0)
+        std::memcpy(buffer, file->in->constData() + file->position, size_t(count));
+    file->position += count;
+    return count;
+}
+
+int MemoryWrite(mspack_file* handle, void* buffer, int bytes)
+{
+    auto* file = reinterpret_cast<MemoryFile*>(handle);
+    // An object larger than the limit is a damaged directory; the extraction fails.
+    if (!file->out || bytes < 0 || file->out->size() + bytes > ChmHelpFile::MaxObjectSize)
+        return -1;
+    file->out->append(static_cast<const char*>(buffer), bytes);
+    // Big objects take a while to decompress.
+    HelpProgress::Tick();
+    return bytes;
+}
+
+int MemorySeek(mspack_file* handle, off_t offset, int mode)
+{
+    auto* file = reinterpret_cast<MemoryFile*>(handle);
+    const qint64 size = file->in ? file->in->size() : file->out ? file->out->size() : 0;
+    qint64 base = 0;
+    if (mode == MSPACK_SYS_SEEK_CUR)
+        base = file->position;
+    else if (mode == MSPACK_SYS_SEEK_END)
+        base = size;
+    else if (mode != MSPACK_SYS_SEEK_START)
+        return -1;
+    if (offset < -base || offset > size - base)
+        return -1;
+    file->position = base + offset;
+    return 0;
+}
+
+off_t MemoryTell(mspack_file* handle)
+{
+    return off_t(reinterpret_cast<MemoryFile*>(handle)->position);
+}
+
+void MemoryMessage(mspack_file*, const char*, ...) {}
+
+void* MemoryAlloc(mspack_system*, size_t bytes)
+{
+    return std::malloc(bytes);
+}
+
+void MemoryFree(void* pointer)
+{
+    std::free(pointer);
+}
+
+void MemoryCopy(void* source, void* destination, size_t bytes)
+{
+    std::memmove(destination, source, bytes);
+}
+
+// The two GUIDs of the ITSF header, which libmspack insists on. chmcmd (Free Pascal, which builds our
+// own help file) writes the first one twice; the Windows viewer and chmlib never looked at them.
+constexpr qsizetype HeaderGuids = 0x18;
+constexpr unsigned char ExpectedGuids[32] = {
+    0x10, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11, 0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC,
+    0x11, 0xFD, 0x01, 0x7C, 0xAA, 0x7B, 0xD0, 0x11, 0x9E, 0x0C, 0x00, 0xA0, 0xC9, 0x22, 0xE6, 0xEC};
+
+// Where the directory header ("ITSP") starts, in the ITSF header; its first and last listing chunk, and
+// its chunk count.
+constexpr qsizetype DirectoryOffsetField = 0x48;
+constexpr qsizetype DensityField = 0x14;
+constexpr qsizetype FirstListingField = 0x20;
+constexpr qsizetype LastListingField = 0x24;
+constexpr qsizetype ChunkCountField = 0x2C;
+
+quint32 Le32(const QByteArray& bytes, qsizetype pos)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + pos);
+}
+
+void PutLe32(QByteArray& bytes, qsizetype pos, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + pos);
+}
+
+// Makes the header say what libmspack must read: the expected GUIDs, a sane quick-reference density,
+// and every directory chunk as listing chunks to be read. chmcmd names the second listing chunk as the first of files with more
+// than one, and libmspack (as chmlib) believes it; it reads the chunks in between anyway and keeps only
+// those that are listing chunks, so all of them are read whatever the header says.
+void MendHeader(QByteArray& bytes)
+{
+    if (!bytes.startsWith("ITSF") || bytes.size() < DirectoryOffsetField + 8)
+        return;
+    bytes.replace(HeaderGuids, sizeof ExpectedGuids, reinterpret_cast<const char*>(ExpectedGuids),
+                  sizeof ExpectedGuids);
+    const quint64 directory = qFromLittleEndian<quint64>(bytes.constData() + DirectoryOffsetField);
+    if (directory > quint64(bytes.size()) || quint64(bytes.size()) - directory < ChunkCountField + 4 ||
+        !bytes.mid(qsizetype(directory), 4).startsWith("ITSP"))
+        return;
+    const qsizetype itsp = qsizetype(directory);
+    const quint32 chunks = Le32(bytes, itsp + ChunkCountField);
+    if (chunks == 0)
+        return;
+    PutLe32(bytes, itsp + FirstListingField, 0);
+    PutLe32(bytes, itsp + LastListingField, chunks - 1);
+    // libmspack shifts by the quick-reference density unchecked (undefined for 32 and more); files use 2.
+    if (Le32(bytes, itsp + DensityField) > 16)
+        PutLe32(bytes, itsp + DensityField, 2);
 }
 
 } // namespace
 
-void ChmHelpFile::Closer::operator()(chmFile* file) const
+struct ChmHelpFile::Archive
 {
-    chm_close(file);
-}
+    QByteArray bytes;
+    QByteArray output;
+    MemorySystem system{{MemoryOpen, MemoryClose, MemoryRead, MemoryWrite, MemorySeek, MemoryTell,
+                         MemoryMessage, MemoryAlloc, MemoryFree, MemoryCopy, nullptr},
+                        nullptr,
+                        nullptr};
+    mschm_decompressor* decompressor = nullptr;
+    mschmd_header* header = nullptr;
 
+    ~Archive()
+    {
+        if (decompressor) {
+            if (header)
+                decompressor->close(decompressor, header);
+            mspack_destroy_chm_decompressor(decompressor);
+        }
+    }
+};
+
+ChmHelpFile::ChmHelpFile() = default;
 ChmHelpFile::~ChmHelpFile() = default;
 
 std::unique_ptr<ChmHelpFile> ChmHelpFile::Open(const QString& fileName)
 {
-    if (!QFileInfo(fileName).isFile())
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return nullptr;
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return nullptr;
+    return FromBytes(bytes);
+}
+
+std::unique_ptr<ChmHelpFile> ChmHelpFile::FromBytes(const QByteArray& bytes)
+{
     std::unique_ptr<ChmHelpFile> help(new ChmHelpFile);
-    help->m_file.reset(chm_open(QFile::encodeName(fileName).constData()));
-    if (!help->m_file)
+    help->m_archive = std::make_unique<Archive>();
+    Archive& archive = *help->m_archive;
+    archive.bytes = bytes;
+    MendHeader(archive.bytes);
+    archive.system.archive = &archive.bytes;
+    archive.system.output = &archive.output;
+    archive.decompressor = mspack_create_chm_decompressor(&archive.system.base);
+    if (!archive.decompressor)
         return nullptr;
+    // The whole directory, every listing chunk from the first to the last.
+    archive.header = archive.decompressor->open(archive.decompressor, "chm");
+    if (!archive.header)
+        return nullptr;
+    for (const mschmd_file* file = archive.header->files; file; file = file->next) {
+        const QByteArray path(file->filename);
+        help->m_longestPath = std::max(help->m_longestPath, path.size());
+        const QByteArray key = path.toLower();
+        // A path listed twice (a stale chunk) counts once, in its first place.
+        if (!help->m_byPath.contains(key)) {
+            help->m_byPath.insert(key, file);
+            help->m_files.append(file);
+        }
+    }
 
     help->m_ivb = help->Read("/#IVB").value_or(QByteArray());
     help->m_strings = help->Read("/#STRINGS").value_or(QByteArray());
@@ -81,28 +258,27 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::Open(const QString& fileName)
     return help;
 }
 
+const mschmd_file* ChmHelpFile::Find(const QByteArray& path) const
+{
+    return m_byPath.value(path.toLower(), nullptr);
+}
+
 bool ChmHelpFile::Contains(const QByteArray& path) const
 {
-    chmUnitInfo info;
-    return chm_resolve_object(m_file.get(), path.constData(), &info) == CHM_RESOLVE_SUCCESS;
+    return Find(path) != nullptr;
 }
 
 std::optional<QByteArray> ChmHelpFile::Read(const QByteArray& path) const
 {
-    chmUnitInfo info;
-    if (path.size() > CHM_MAX_PATHLEN ||
-        chm_resolve_object(m_file.get(), path.constData(), &info) != CHM_RESOLVE_SUCCESS)
+    const mschmd_file* file = Find(path);
+    if (!file || file->length < 0 || file->length > MaxObjectSize)
         return std::nullopt;
-    if (info.length > MaxObjectSize)
+    Archive& archive = *m_archive;
+    // extract takes a non-const entry but only reads it.
+    const int error = archive.decompressor->extract(archive.decompressor, const_cast<mschmd_file*>(file), "out");
+    QByteArray bytes = std::exchange(archive.output, QByteArray());
+    if (error != MSPACK_ERR_OK || bytes.size() != file->length)
         return std::nullopt;
-    QByteArray bytes(qsizetype(info.length), Qt::Uninitialized);
-    if (info.length == 0)
-        return bytes;
-    const LONGINT64 read = chm_retrieve_object(
-        m_file.get(), &info, reinterpret_cast<unsigned char*>(bytes.data()), 0, info.length);
-    if (read <= 0)
-        return std::nullopt;
-    bytes.truncate(qsizetype(read));
     return bytes;
 }
 
@@ -110,16 +286,12 @@ std::optional<QByteArray> ChmHelpFile::Resolve(const QByteArray& path) const
 {
     const QByteArray normal = NormalPath(path);
     // "C:/x/a.htm" from a Windows machine: the drive counts as a leading folder. The candidates are the
-    // tails of the path that start at a '/'; no archive path is longer than CHM_MAX_PATHLEN, so longer
-    // tails are skipped without a lookup.
+    // tails of the path that start at a '/'; tails longer than the archive's longest path are skipped
+    // without a lookup.
     qsizetype start = 0;
     while (start >= 0 && normal.size() - start > 1) {
-        if (normal.size() - start <= CHM_MAX_PATHLEN) {
-            const char* candidate = normal.constData() + start;
-            chmUnitInfo info;
-            if (chm_resolve_object(m_file.get(), candidate, &info) == CHM_RESOLVE_SUCCESS)
-                return normal.sliced(start);
-        }
+        if (normal.size() - start <= m_longestPath && Contains(normal.sliced(start)))
+            return normal.sliced(start);
         start = normal.indexOf('/', start + 1);
     }
     return std::nullopt;
@@ -134,11 +306,26 @@ std::optional<QByteArray> ChmHelpFile::ResolveTopic(const QByteArray& topic) con
     return hash < 0 ? *path : *path + topic.mid(hash);
 }
 
+QList<QByteArray> ChmHelpFile::PathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const
+{
+    QList<QByteArray> paths;
+    for (const mschmd_file* file : m_files) {
+        const QByteArray lower = QByteArray(file->filename).toLower();
+        for (const char* suffix : suffixes) {
+            if (lower.endsWith(suffix)) {
+                paths.append(QByteArray(file->filename));
+                if (!all)
+                    return paths;
+                break;
+            }
+        }
+    }
+    return paths;
+}
+
 QList<QByteArray> ChmHelpFile::Pages() const
 {
-    Collector pages{{".htm", ".html"}, true, {}};
-    chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &pages);
-    return pages.Paths;
+    return PathsEndingIn({".htm", ".html"}, true);
 }
 
 QList<SitemapEntry> ChmHelpFile::ReadSitemap(const QByteArray& named, const char* suffix) const
@@ -147,13 +334,9 @@ QList<SitemapEntry> ChmHelpFile::ReadSitemap(const QByteArray& named, const char
     std::optional<QByteArray> path;
     if (!named.isEmpty())
         path = Resolve(named);
-    if (!path) {
-        Collector first{{suffix}, false, {}};
-        chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &first);
-        if (!first.Paths.isEmpty())
-            path = first.Paths.first();
-    }
     if (!path)
+        path = PathsEndingIn({suffix}, false).value(0);
+    if (!path || path->isEmpty())
         return {};
     return ParseSitemap(Read(*path).value_or(QByteArray()), m_encoding);
 }
@@ -173,7 +356,5 @@ QByteArray ChmHelpFile::FindDefaultTopic(const ChmSystemInfo& system) const
         if (auto path = Resolve(wanted))
             return *path;
     }
-    Collector first{{".htm", ".html"}, false, {}};
-    chm_enumerate(m_file.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectPaths, &first);
-    return first.Paths.value(0);
+    return PathsEndingIn({".htm", ".html"}, false).value(0);
 }

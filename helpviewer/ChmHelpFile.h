@@ -6,10 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <QHash>
+
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
-struct chmFile;
+struct mschmd_file;
 
 // An opened .chm help file: its archive objects, its context table, its title, default topic, its
 // contents and index, and the encoding of its text. Archive paths are absolute inside the archive
@@ -17,8 +20,10 @@ struct chmFile;
 class ChmHelpFile
 {
 public:
-    // Nothing when the file is missing or is no .chm archive.
+    // Nothing when the file is missing, unreadable or no .chm archive.
     static std::unique_ptr<ChmHelpFile> Open(const QString& fileName);
+    // The same for the bytes of a .chm file.
+    static std::unique_ptr<ChmHelpFile> FromBytes(const QByteArray& bytes);
     ~ChmHelpFile();
 
     bool Contains(const QByteArray& path) const;
@@ -40,19 +45,28 @@ public:
     const QList<SitemapEntry>& Index() const { return m_index; }
     // The encoding that the file's language declares for its pages and sitemaps; empty when unknown.
     const QByteArray& Encoding() const { return m_encoding; }
-    // The archive paths of all HTML pages, in the order of the archive's directory.
+    // The archive paths of all HTML pages, in the order of the archive's directory (all its chunks).
     QList<QByteArray> Pages() const;
 
+    // Files larger than this are not opened, objects larger than MaxObjectSize not read.
+    static constexpr qint64 MaxFileSize = qint64(1) << 30;
+    static constexpr qint64 MaxObjectSize = qint64(64) << 20;
+
 private:
-    ChmHelpFile() = default;
+    ChmHelpFile();
     QByteArray FindDefaultTopic(const ChmSystemInfo& system) const;
     QList<SitemapEntry> ReadSitemap(const QByteArray& named, const char* suffix) const;
+    QList<QByteArray> PathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const;
+    const mschmd_file* Find(const QByteArray& path) const;
 
-    struct Closer
-    {
-        void operator()(chmFile* file) const;
-    };
-    std::unique_ptr<chmFile, Closer> m_file;
+    // The archive, read by libmspack from memory.
+    struct Archive;
+    std::unique_ptr<Archive> m_archive;
+    // The archive's files by their lower-case path (lookups ignore case, as the format's own viewers do).
+    QHash<QByteArray, const mschmd_file*> m_byPath;
+    // Each path once, in the order of the directory.
+    QList<const mschmd_file*> m_files;
+    qsizetype m_longestPath = 0;
     QByteArray m_ivb;
     QByteArray m_strings;
     QString m_title;

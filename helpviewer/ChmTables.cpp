@@ -1,5 +1,6 @@
 #include "ChmTables.h"
 
+#include "HelpProgress.h"
 #include "HelpText.h"
 
 #include <QRegularExpression>
@@ -123,6 +124,7 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEn
     std::vector<List> lists;
     std::optional<SitemapEntry> item;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
+        HelpProgress::Tick();
         const auto m = it.next();
         const bool closing = !m.captured(1).isEmpty();
         const QString name = m.captured(2).toLower();
@@ -252,11 +254,39 @@ QByteArray DeclaredCharset(const QByteArray& bytes)
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
+namespace {
+
+// Long texts are decoded a piece at a time, reporting progress in between. Pieces of UTF-8 end before a
+// character, so that a decoder without state between pieces decodes them as it decodes the whole.
+constexpr qsizetype DecodePiece = qsizetype(1) << 20;
+
+QString DecodeInPieces(QStringDecoder& decoder, const QByteArray& bytes, bool utf8)
+{
+    if (bytes.size() <= DecodePiece)
+        return decoder.decode(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), at + DecodePiece);
+        for (int back = 0; utf8 && back < 3 && end < bytes.size() && (uchar(bytes[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        text += decoder.decode(QByteArrayView(bytes).sliced(at, end - at));
+        at = end;
+        HelpProgress::Tick();
+    }
+    return text;
+}
+
+} // namespace
+
 QString DecodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
 {
     if (auto bom = QStringConverter::encodingForData(bytes)) {
-        if (*bom != QStringConverter::Utf8 || bytes.startsWith("\xEF\xBB\xBF"))
-            return QStringDecoder(*bom).decode(bytes);
+        if (*bom != QStringConverter::Utf8 || bytes.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder decoder(*bom);
+            return DecodeInPieces(decoder, bytes, false);
+        }
     }
     QByteArray declared = DeclaredCharset(bytes).toLower();
     // As browsers do: Latin-1 and ASCII mean Windows-1252, and a page cannot be UTF-16 without a mark.
@@ -269,14 +299,14 @@ QString DecodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
             continue;
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())
-            return decoder.decode(bytes);
+            return DecodeInPieces(decoder, bytes, false);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    QString text = DecodeInPieces(utf8, bytes, true);
     if (!utf8.hasError())
         return text;
     QStringDecoder latin(QStringConverter::Latin1);
     // Windows-1252 differs from Latin-1 only in 0x80..0x9F; Qt names it when ICU is present.
     QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? cp1252.decode(bytes) : latin.decode(bytes);
+    return cp1252.isValid() ? DecodeInPieces(cp1252, bytes, false) : DecodeInPieces(latin, bytes, false);
 }

@@ -31,6 +31,8 @@ QByteArray Encode(const Message& message)
     PutLe32(body, message.id);
     if (message.kind == Kind::Open) {
         PutLe32(body, message.context);
+        for (qint32 value : {message.x, message.y, message.width, message.height})
+            PutLe32(body, quint32(value));
         body.append(message.file);
     }
     QByteArray out;
@@ -58,16 +60,22 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken)
     message.id = Le32(body, 1);
     switch (message.kind) {
     case Kind::Open:
-        if (body.size() < HeadSize + 4 || body.indexOf('\0', HeadSize + 4) >= 0) {
+        if (body.size() < HeadSize + 20 || body.indexOf('\0', HeadSize + 20) >= 0) {
             broken = true;
             return std::nullopt;
         }
         message.context = Le32(body, HeadSize);
-        message.file = body.mid(HeadSize + 4);
+        message.x = qint32(Le32(body, HeadSize + 4));
+        message.y = qint32(Le32(body, HeadSize + 8));
+        message.width = qint32(Le32(body, HeadSize + 12));
+        message.height = qint32(Le32(body, HeadSize + 16));
+        message.file = body.mid(HeadSize + 20);
         break;
     case Kind::Ready:
     case Kind::Shown:
     case Kind::Failed:
+    case Kind::Busy:
+    case Kind::Closed:
         if (body.size() != HeadSize) {
             broken = true;
             return std::nullopt;

@@ -14,6 +14,8 @@ enum class Kind : char {
     Open = 'O',   // runtime -> program: show a file at a context number
     Shown = 'S',  // program -> runtime: the request is done, its topic is shown
     Failed = 'F', // program -> runtime: the request is done, the file cannot be opened
+    Busy = 'B',   // program -> runtime: still working on the request (sent at least every second)
+    Closed = 'C', // program -> runtime: the user closed a help window (request number 0)
 };
 
 // No message is longer; a longer one means the other side is broken.
@@ -24,7 +26,10 @@ struct Message
     Kind kind = Kind::Ready;
     quint32 id = 0;
     quint32 context = 0; // Open only
-    QByteArray file;     // Open only: the file's absolute path in the file system's encoding
+    // Open only: the frame of the editor's window that asked, in screen coordinates (empty when none),
+    // so that the help window opens beside it.
+    qint32 x = 0, y = 0, width = 0, height = 0;
+    QByteArray file; // Open only: the file's absolute path in the file system's encoding
 };
 
 QByteArray Encode(const Message& message);

@@ -49,6 +49,8 @@ HelpClient::HelpClient()
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &HelpClient::Lost);
     connect(&m_reaper, &QTimer::timeout, this, &HelpClient::Reap);
+    m_busyDelay.setSingleShot(true);
+    connect(&m_busyDelay, &QTimer::timeout, this, [this] { ShowBusy(true); });
 }
 
 QString HelpClient::ProgramFile()
@@ -70,17 +72,20 @@ void HelpClient::Open(const QByteArray& file, quint32 context)
     }
     if (++m_nextId == 0)
         m_nextId = 1;
-    const qint64 mib = QFileInfo(QFile::decodeName(file)).size() >> 20;
-    const int timeoutMs =
-        int(std::min<qint64>(AnswerTimeoutMs + mib * AnswerTimeoutPerMiBMs, AnswerTimeoutLimitMs));
-    m_pending.push_back({m_nextId, file, context, timeoutMs});
-    Send({HelpChannel::Kind::Open, m_nextId, context, file});
+    if (QWidget* active = QApplication::activeWindow())
+        m_requester = active;
+    const QRect frame = m_requester && m_requester->isVisible() ? m_requester->frameGeometry() : QRect();
+    m_pending.push_back({m_nextId, file, context, frame});
+    if (m_pending.size() == 1)
+        m_busyDelay.start(BusyCursorDelayMs);
+    Send({HelpChannel::Kind::Open, m_nextId, context, frame.x(), frame.y(), frame.width(), frame.height(), file});
     ArmDeadline(false);
 }
 
 void HelpClient::CloseAll()
 {
     m_pending.clear();
+    ShowBusy(false);
     // Ending its channel ends the program; one that does not end by itself is killed.
     Disconnect(CloseTimeoutMs);
 }
@@ -201,6 +206,16 @@ void HelpClient::Answered(const HelpChannel::Message& message)
         ArmDeadline(true);
         return;
     }
+    if (message.kind == Kind::Closed && m_ready && message.id == 0) {
+        TakeFocusBack();
+        return;
+    }
+    if (message.kind == Kind::Busy && m_ready && !m_pending.empty() && m_pending.front().id == message.id) {
+        // Still working: the silence starts again, the limit does not.
+        m_deadline.start(std::max<qint64>(
+            0, std::min<qint64>(SilenceTimeoutMs, AnswerTimeoutLimitMs - m_frontSince.elapsed())));
+        return;
+    }
     const bool answer = message.kind == Kind::Shown || message.kind == Kind::Failed;
     if (!answer || !m_ready || m_pending.empty() || m_pending.front().id != message.id) {
         Lost();
@@ -209,6 +224,8 @@ void HelpClient::Answered(const HelpChannel::Message& message)
     const Request done = m_pending.front();
     m_pending.pop_front();
     ArmDeadline(true);
+    if (m_pending.empty())
+        ShowBusy(false);
     if (message.kind == Kind::Failed)
         Report(done.file);
 }
@@ -222,10 +239,12 @@ void HelpClient::ArmDeadline(bool restart)
     // Until the program is ready, the start deadline runs.
     if (!m_ready)
         return;
-    if (m_pending.empty())
+    if (m_pending.empty()) {
         m_deadline.stop();
-    else if (restart || !m_deadline.isActive())
-        m_deadline.start(m_pending.front().timeoutMs);
+    } else if (restart || !m_deadline.isActive()) {
+        m_frontSince.start();
+        m_deadline.start(SilenceTimeoutMs);
+    }
 }
 
 void HelpClient::Lost()
@@ -233,6 +252,7 @@ void HelpClient::Lost()
     std::deque<Request> pending;
     std::swap(pending, m_pending);
     Disconnect(0);
+    ShowBusy(false);
     if (pending.empty())
         return;
     // The program ended on the request it was working on; the ones after it go to a new program.
@@ -285,6 +305,42 @@ void HelpClient::Reap()
     }
     if (m_retired.isEmpty())
         m_reaper.stop();
+}
+
+void HelpClient::ShowBusy(bool busy)
+{
+    if (!busy)
+        m_busyDelay.stop();
+    if (busy == m_busyCursor)
+        return;
+    m_busyCursor = busy;
+    // The busy cursor, not the wait cursor: the editor goes on taking input meanwhile.
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void HelpClient::TakeFocusBack()
+{
+    // Another window of the editor may have the keys already.
+    if (QApplication::activeWindow())
+        return;
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = m_requester;
+    if (!target) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowType() == Qt::Window) {
+                target = widget;
+                break;
+            }
+        }
+    }
+    if (!target || !target->isVisible())
+        return;
+    target->raise();
+    target->activateWindow();
 }
 
 void HelpClient::Report(const QByteArray& file)

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
 #include <QTimer>
 
 #include <deque>
@@ -22,11 +25,12 @@ class QSocketNotifier;
 class HelpClient : public QObject
 {
 public:
-    // A request is answered within this time once the program takes requests, else the program counts
-    // as hung; a big file gets a second more for each MiB, up to the limit.
-    static constexpr int AnswerTimeoutMs = 5000;
-    static constexpr int AnswerTimeoutPerMiBMs = 1000;
-    static constexpr int AnswerTimeoutLimitMs = 60000;
+    // While the program works on a request it reports at least every second; silent this long, it
+    // counts as hung. However often it reports, a request is given up after the limit.
+    static constexpr int SilenceTimeoutMs = 5000;
+    static constexpr int AnswerTimeoutLimitMs = 300000;
+    // A request not done after this time shows the busy cursor until it is.
+    static constexpr int BusyCursorDelayMs = 1000;
     // Time for the program to start and take requests.
     static constexpr int StartTimeoutMs = 20000;
     // Time for a program told to close to end by itself before it is killed.
@@ -48,7 +52,7 @@ private:
         quint32 id;
         QByteArray file;
         quint32 context;
-        int timeoutMs;
+        QRect requester;
     };
     // A program let go that has not been waited for yet.
     struct Retired
@@ -70,6 +74,10 @@ private:
     void Lost();
     void Disconnect(int killAfterMs);
     void Reap();
+    void ShowBusy(bool busy);
+    // The user closed a help window: the editor takes the keys back (window managers such as openbox
+    // give them to no window of their own accord).
+    void TakeFocusBack();
     static void Report(const QByteArray& file);
 
     pid_t m_pid = -1;
@@ -82,6 +90,12 @@ private:
     std::deque<Request> m_pending;
     quint32 m_nextId = 1;
     QTimer m_deadline;
+    // Since the request at the front came up.
+    QElapsedTimer m_frontSince;
+    QTimer m_busyDelay;
+    bool m_busyCursor = false;
+    // The editor's window that had the keys at the last request.
+    QPointer<QWidget> m_requester;
     QList<Retired> m_retired;
     QTimer m_reaper;
 };

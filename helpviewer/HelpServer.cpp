@@ -1,10 +1,13 @@
 #include "HelpServer.h"
 
 #include "ChmHelpFile.h"
+#include "HelpProgress.h"
 #include "HelpWindow.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -26,6 +29,8 @@ HelpServer::HelpServer(int channel, const QString& traceFile) : m_channel(channe
 
 HelpServer::~HelpServer()
 {
+    // Windows deleted now are not closed by the user.
+    m_ended = true;
     for (const auto& window : std::as_const(m_windows))
         delete window.data();
 }
@@ -70,6 +75,13 @@ void HelpServer::Process()
 
 void HelpServer::Handle(const HelpChannel::Message& message)
 {
+    // The runtime hears at least every second that the request is still being worked on.
+    HelpProgress::SetHook([this, id = message.id] { Answer(HelpChannel::Kind::Busy, id); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = qScopeGuard([] {
+        HelpProgress::SetHook({});
+        QApplication::restoreOverrideCursor();
+    });
     const QString fileName = QFile::decodeName(message.file);
     HelpWindow* window = WindowFor(fileName);
     if (!window) {
@@ -78,6 +90,7 @@ void HelpServer::Handle(const HelpChannel::Message& message)
         return;
     }
     if (!window->isVisible()) {
+        window->PlaceBeside(QRect(message.x, message.y, message.width, message.height));
         window->show();
         // The window's layout gives the topic its width before the topic is laid out.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -109,7 +122,33 @@ HelpWindow* HelpServer::WindowFor(const QString& fileName)
         return nullptr;
     auto* window = new HelpWindow(std::move(help), fileName);
     m_windows.append(window);
+    connect(window, &HelpWindow::OtherFileLinked, this, &HelpServer::OpenLinkedFile);
+    // A window the user closed hands the keys back to the editor.
+    connect(window, &QObject::destroyed, this, [this] {
+        if (!m_ended)
+            Answer(HelpChannel::Kind::Closed, 0);
+    });
     return window;
+}
+
+void HelpServer::OpenLinkedFile(const QString& fileName, const QByteArray& topic)
+{
+    HelpWindow* window = WindowFor(fileName);
+    if (!window) {
+        Trace({QStringLiteral("failed"), fileName, QString::fromUtf8(topic)});
+        QMessageBox::warning(nullptr, QStringLiteral("HTML-Hilfe"),
+                             QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(fileName));
+        return;
+    }
+    const auto path = window->ResolveTopic(topic);
+    window->show();
+    if (path)
+        window->ShowTopic(*path);
+    else
+        window->ShowContext(0);
+    window->raise();
+    window->activateWindow();
+    Trace({QStringLiteral("linked"), fileName, QString::fromUtf8(topic), window->windowTitle()});
 }
 
 bool HelpServer::Answer(HelpChannel::Kind kind, quint32 id)

@@ -32,6 +32,8 @@ private:
     void Handle(const HelpChannel::Message& message);
     // The window of a file, opened when there is none; null when the file cannot be opened.
     HelpWindow* WindowFor(const QString& fileName);
+    // A link in a help window into another help file.
+    void OpenLinkedFile(const QString& fileName, const QByteArray& topic);
     bool Answer(HelpChannel::Kind kind, quint32 id);
     void End();
     void Trace(const QStringList& fields);

@@ -1,5 +1,7 @@
 #include "HelpText.h"
 
+#include "HelpProgress.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -222,6 +224,7 @@ QString HtmlToPlainText(QStringView html)
             AppendText(out, DecodeEntities(html.sliced(textStart, end - textStart)), space);
     };
     while (scanner.Next(tag)) {
+        HelpProgress::Tick();
         flush(tag.Begin);
         textStart = tag.End;
         if (!tag.Closing && (tag.Name == u"script" || tag.Name == u"style" || tag.Name == u"title")) {
@@ -253,6 +256,7 @@ QString HtmlTitle(QStringView html)
     TagScanner scanner(html);
     Tag tag;
     while (scanner.Next(tag)) {
+        HelpProgress::Tick();
         if (tag.Closing || tag.Name != u"title")
             continue;
         const qsizetype close = html.indexOf(u"</title", tag.End, Qt::CaseInsensitive);
@@ -303,6 +307,7 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
     TagScanner scanner(html);
     Tag tag;
     while (scanner.Next(tag)) {
+        HelpProgress::Tick();
         if (tag.Closing) {
             const qsizetype at = nearest({QStringView(tag.Name)});
             if (at >= 0)
@@ -329,6 +334,8 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
         open.push_back(name);
         if (name == u"table")
             ++tables;
+        else if (name == u"td" || name == u"th")
+            ++deepest.Cells;
         deepest.Elements = std::max(deepest.Elements, int(open.size()));
         deepest.Tables = std::max(deepest.Tables, tables);
         if (deepest.Elements > elementLimit || deepest.Tables > tableLimit)

@@ -23,6 +23,8 @@ struct HtmlNesting
 {
     int Elements = 0;
     int Tables = 0;
+    // Table cells met before measuring stopped.
+    qsizetype Cells = 0;
 };
 HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit);
 

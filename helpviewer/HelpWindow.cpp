@@ -1,10 +1,12 @@
 #include "HelpWindow.h"
 
 #include "ChmHelpFile.h"
+#include "HelpProgress.h"
 #include "HelpText.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -16,12 +18,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +44,26 @@ QByteArray ArchivePathOf(const QUrl& url)
     const QString text = url.toString(QUrl::PrettyDecoded | QUrl::RemoveFragment);
     const qsizetype separator = text.indexOf(QLatin1String("::"));
     return separator < 0 ? QByteArray() : text.mid(separator + 2).toUtf8();
+}
+
+// The help file that a link "ms-its:other.chm::/topic.htm" names, as written; empty for a link into
+// the file shown.
+QString FileOfLink(const QUrl& url)
+{
+    if (url.scheme() == Scheme)
+        return {};
+    const QString text = url.toString(QUrl::PrettyDecoded | QUrl::RemoveFragment);
+    const qsizetype separator = text.indexOf(QLatin1String("::"));
+    if (separator < 0)
+        return {};
+    QString file = text.left(separator);
+    for (QLatin1String prefix : {QLatin1String("mk:@MSITStore:"), QLatin1String("ms-its:"), QLatin1String("its:")}) {
+        if (file.startsWith(prefix, Qt::CaseInsensitive)) {
+            file = file.mid(prefix.size());
+            break;
+        }
+    }
+    return file;
 }
 
 // Stands in for a picture that is missing or cannot be decoded.
@@ -90,6 +114,10 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
     const auto resolved = m_help.Resolve(path);
     if (!resolved)
         return empty();
+    // The next part of a page shown in parts needs no second reading.
+    const int part = QUrlQuery(url).queryItemValue(QStringLiteral("teil")).toInt();
+    if (type == QTextDocument::HtmlResource && part > 0 && *resolved == m_partsPath && !m_parts.isEmpty())
+        return TextPart(*resolved, QString(), part);
     const auto bytes = m_help.Read(*resolved);
     if (!bytes)
         return empty();
@@ -102,7 +130,11 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
         return DecodeHelpText(*bytes, m_help.Encoding());
     case QTextDocument::HtmlResource: {
         const QString html = DecodeHelpText(*bytes, m_help.Encoding());
+        if (html.size() > MaxPageChars)
+            return TextPart(*resolved, html, part);
         const HtmlNesting nesting = MeasureNesting(html, MaxElementDepth, MaxTableDepth);
+        if (nesting.Cells > MaxTableCells)
+            return TextPart(*resolved, html, part);
         if (nesting.Elements > MaxElementDepth || nesting.Tables > MaxTableDepth)
             return TextPage(html);
         return html;
@@ -110,6 +142,56 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
     default:
         return *bytes;
     }
+}
+
+QString ChmBrowser::TextPart(const QByteArray& path, const QString& html, int part)
+{
+    if (path != m_partsPath || m_parts.isEmpty()) {
+        m_partsPath = path;
+        m_partsTitle = HtmlTitle(html);
+        m_parts.clear();
+        const QString text = HtmlToPlainText(html);
+        // Parts end at a line's end where there is one in reach.
+        qsizetype start = 0;
+        while (start < text.size()) {
+            HelpProgress::Tick();
+            qsizetype end = std::min(text.size(), start + PartChars);
+            if (end < text.size()) {
+                const qsizetype line = text.lastIndexOf(u'\n', end - 1);
+                if (line > start)
+                    end = line + 1;
+            }
+            m_parts.append(text.mid(start, end - start));
+            start = end;
+        }
+        if (m_parts.isEmpty())
+            m_parts.append(QString());
+    }
+    const int count = int(m_parts.size());
+    part = std::clamp(part, 1, count);
+    const auto link = [&](int to, const QString& text) {
+        QUrl url = HelpWindow::TopicUrl(path);
+        url.setQuery(QStringLiteral("teil=%1").arg(to));
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text);
+    };
+    QString navigation = QStringLiteral("<p>");
+    if (part > 1)
+        navigation += link(part - 1, QStringLiteral("Vorheriger Teil")) + QStringLiteral(" &nbsp; ");
+    if (part < count)
+        navigation += link(part + 1, QStringLiteral("Nächster Teil"));
+    navigation += QStringLiteral("</p>");
+    QString page = QStringLiteral("<html><head><title>") + m_partsTitle.toHtmlEscaped() +
+                   QStringLiteral("</title></head><body><p><i>Diese Seite ist zu groß, um sie auf einmal "
+                                  "darzustellen, und wird als reiner Text in Teilen gezeigt: Teil %1 von %2.</i></p>")
+                       .arg(part)
+                       .arg(count);
+    if (count > 1)
+        page += navigation;
+    for (QStringView line : QStringView(m_parts[part - 1]).split(u'\n'))
+        page += QStringLiteral("<p>") + line.toString().toHtmlEscaped() + QStringLiteral("</p>");
+    if (count > 1)
+        page += navigation;
+    return page + QStringLiteral("</body></html>");
 }
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileName)
@@ -134,6 +216,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     if (m_help->Contents().size() <= MaxExpandedEntries)
         m_contents->expandAll();
     for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
+        HelpProgress::Tick();
         const QString local = (*it)->data(0, TopicRole).toString();
         const auto topic = EntryTopic(local);
         if (!topic)
@@ -202,6 +285,13 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     m_tabs->addTab(m_contents, QStringLiteral("Inhalt"));
     m_tabs->addTab(indexPage, QStringLiteral("Index"));
     m_tabs->addTab(searchPage, QStringLiteral("Suchen"));
+    // A click on a tab leaves the keys with the page's text field, so typing goes on there.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            m_indexText->setFocus(Qt::TabFocusReason);
+        else if (page == 2)
+            m_searchText->setFocus(Qt::TabFocusReason);
+    });
 
     auto* tools = new QToolBar;
     QAction* back = tools->addAction(QStringLiteral("Zurück"), m_browser, &QTextBrowser::backward);
@@ -256,6 +346,38 @@ void HelpWindow::ShowTopic(const QByteArray& archivePath)
     m_browser->setSource(TopicUrl(archivePath), QTextDocument::HtmlResource);
 }
 
+void HelpWindow::PlaceBeside(const QRect& editor)
+{
+    QScreen* screen = editor.isValid() ? QGuiApplication::screenAt(editor.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame is not known before the window is shown: room for a usual one.
+    const QSize decoration(10, 40);
+    resize(this->size().boundedTo(area.size() - decoration));
+    const QSize size = this->size() + decoration;
+    int x = area.right() + 1 - size.width();
+    if (editor.isValid()) {
+        const int right = area.right() + 1 - (editor.right() + 1);
+        const int left = editor.left() - area.left();
+        if (right >= size.width() || (left < size.width() && right >= left))
+            x = editor.right() + 1;
+        else
+            x = editor.left() - size.width();
+    }
+    x = std::clamp(x, area.left(), area.right() + 1 - size.width());
+    const int y = editor.isValid() ? std::clamp(editor.top(), area.top(), area.bottom() + 1 - size.height())
+                                   : area.top() + (area.height() - size.height()) / 2;
+    move(x, y);
+}
+
+std::optional<QByteArray> HelpWindow::ResolveTopic(const QByteArray& topic) const
+{
+    return m_help->ResolveTopic(topic);
+}
+
 bool HelpWindow::PrintTopic(QPrinter* printer)
 {
     m_browser->print(printer);
@@ -266,6 +388,9 @@ void HelpWindow::Print()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The print job is named after the topic (CUPS shows it in its queue).
+    const QString topic = m_browser->documentTitle();
+    m_printer->setDocName(topic.isEmpty() ? windowTitle() : topic);
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("Thema drucken"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, m_browser->textCursor().hasSelection());
@@ -282,6 +407,7 @@ void HelpWindow::FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
     std::vector<QTreeWidgetItem*> open;
     QList<QTreeWidgetItem*> topLevel;
     for (const SitemapEntry& entry : entries) {
+        HelpProgress::Tick();
         const size_t depth =
             size_t(std::clamp(entry.Depth, 0, std::min<int>(MaxTreeDepth, int(open.size()))));
         open.resize(depth);
@@ -340,16 +466,18 @@ void HelpWindow::FollowTopic(const QUrl& url)
 
 void HelpWindow::FindInIndex(const QString& text)
 {
-    const QString wanted = FoldForSearch(text.trimmed(), true);
-    if (wanted.isEmpty())
+    // "ü" is found typed as "ü", "ue" or "u".
+    const QString digraphs = FoldForSearch(text.trimmed(), true);
+    const QString letters = FoldForSearch(text.trimmed(), false);
+    if (digraphs.isEmpty())
         return;
     if (m_indexKeys.empty()) {
         // Folded once, at the first keyword typed.
         for (QTreeWidgetItemIterator it(m_index); *it; ++it)
-            m_indexKeys.emplace_back(FoldForSearch((*it)->text(0), true), *it);
+            m_indexKeys.push_back({FoldForSearch((*it)->text(0), true), FoldForSearch((*it)->text(0), false), *it});
     }
-    for (const auto& [key, item] : m_indexKeys) {
-        if (key.startsWith(wanted)) {
+    for (const auto& [keyDigraphs, keyLetters, item] : m_indexKeys) {
+        if (keyDigraphs.startsWith(digraphs) || keyLetters.startsWith(letters)) {
             m_index->setCurrentItem(item);
             m_index->scrollToItem(item, QAbstractItemView::PositionAtTop);
             return;
@@ -420,7 +548,21 @@ void HelpWindow::Search()
 void HelpWindow::OpenLink(const QUrl& link)
 {
     const QUrl url = link.isRelative() ? m_browser->source().resolved(link) : link;
+    // A part of a page shown in parts.
+    if (url.scheme() == Scheme && url.hasQuery()) {
+        m_browser->setSource(url, QTextDocument::HtmlResource);
+        return;
+    }
     const QByteArray path = ArchivePathOf(url);
+    // A link into another help file opens that file (its own window), resolved beside this one.
+    if (const QString other = FileOfLink(url); !other.isEmpty() && !path.isEmpty()) {
+        const QFileInfo here(m_fileName);
+        const QString file = QFileInfo(here.dir(), other).absoluteFilePath();
+        if (QFileInfo(file) != here) {
+            emit OtherFileLinked(file, path + (url.hasFragment() ? "#" + url.fragment().toUtf8() : QByteArray()));
+            return;
+        }
+    }
     if (!path.isEmpty()) {
         if (auto resolved = m_help->Resolve(path)) {
             ShowTopic(*resolved + (url.hasFragment() ? "#" + url.fragment().toUtf8() : QByteArray()));

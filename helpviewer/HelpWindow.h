@@ -32,9 +32,20 @@ public:
     // Pages nested deeper than this (elements, or tables in tables) are shown as text.
     static constexpr int MaxElementDepth = 200;
     static constexpr int MaxTableDepth = 8;
+    // Pages longer than this (characters of HTML) or with more table cells take Qt seconds to lay out:
+    // they are shown as text, in parts of about PartChars characters ("?teil=N" in the topic's address).
+    static constexpr qsizetype MaxPageChars = 500000;
+    static constexpr qsizetype MaxTableCells = 2000;
+    static constexpr qsizetype PartChars = 100000;
 
 private:
+    QString TextPart(const QByteArray& path, const QString& html, int part);
+
     const ChmHelpFile& m_help;
+    // The parts of the last page shown in parts.
+    QByteArray m_partsPath;
+    QString m_partsTitle;
+    QStringList m_parts;
 };
 
 // The help window of one .chm file: contents, index and search beside the topic; back, forward, home
@@ -50,10 +61,22 @@ public:
     // Shows the topic of a context number, or the default topic when the file has none for it.
     void ShowContext(quint32 context);
     void ShowTopic(const QByteArray& archivePath);
+    // The archive path of a topic path of this file (see ChmHelpFile::ResolveTopic).
+    std::optional<QByteArray> ResolveTopic(const QByteArray& topic) const;
+    // Moves the window beside the editor's window (screen coordinates) on its screen: to its right or
+    // left where there is more room, else to the screen's right edge.
+    void PlaceBeside(const QRect& editor);
     // Prints the topic shown; false when the printer reported an error.
     bool PrintTopic(QPrinter* printer);
 
     static QUrl TopicUrl(const QByteArray& archivePath);
+
+signals:
+    // A link names a topic of another help file (file: absolute path; topic: archive path, maybe with
+    // an "#anchor").
+    void OtherFileLinked(const QString& file, const QByteArray& topic);
+
+public:
     // Trees of contents and index stop nesting here; deeper entries are shown at this depth.
     static constexpr int MaxTreeDepth = 32;
     // Contents with more entries than this start collapsed.
@@ -89,8 +112,14 @@ private:
     QLabel* m_searchStatus = nullptr;
     // Contents items by the lower-case archive path of their topic, with and without the anchor.
     QHash<QByteArray, QTreeWidgetItem*> m_contentsByTopic;
-    // The index items with their text folded for FindInIndex, in the order of the tree.
-    std::vector<std::pair<QString, QTreeWidgetItem*>> m_indexKeys;
+    // The index items with their text folded both ways for FindInIndex, in the order of the tree.
+    struct IndexKey
+    {
+        QString Digraphs;
+        QString Letters;
+        QTreeWidgetItem* Item;
+    };
+    std::vector<IndexKey> m_indexKeys;
     std::vector<SearchPage> m_searchPages;
     bool m_searchPagesRead = false;
     std::unique_ptr<QPrinter> m_printer;

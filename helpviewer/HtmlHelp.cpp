@@ -1,6 +1,7 @@
 // The exported entries of the help runtime. Help files are read and shown by the help program; these
 // entries only hand requests to it and never wait for it.
 #include "HelpClient.h"
+#include "HelpRequest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,9 +34,7 @@ HH_EXPORT void* HtmlHelpA(void* /*owner*/, const char* file, unsigned command, s
         if (!file || !*file)
             return nullptr;
         // "file.chm>window": the window type is not used.
-        QByteArray name(file);
-        if (const qsizetype window = name.indexOf('>'); window >= 0)
-            name.truncate(window);
+        const QByteArray name = HelpFileOfRequest(file);
         if (name.isEmpty())
             return nullptr;
         const QString path = QFileInfo(QFile::decodeName(name)).absoluteFilePath();

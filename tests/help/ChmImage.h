@@ -103,10 +103,14 @@ public:
                           EncInt(entry.Offset) + EncInt(entry.Length);
             const qsizetype room = m_chunkSize - ChunkHeader;
             const qsizetype used = packed.size();
-            if (used > room)
+            // The chunk ends in its entry count (the quick-reference area's last two bytes).
+            if (used > room - 2)
                 return false;
-            m_bytes.replace(start + ChunkHeader, room, packed + QByteArray(room - used, '\0'));
-            // The chunk's free space, counted from its end.
+            QByteArray rest(room - used, '\0');
+            rest[rest.size() - 2] = char(entries.size() & 0xFF);
+            rest[rest.size() - 1] = char(entries.size() >> 8);
+            m_bytes.replace(start + ChunkHeader, room, packed + rest);
+            // The chunk's free space with the quick-reference area, counted from its end.
             Put32(start + 4, quint32(room - used));
             m_valid = Parse();
             return m_valid;

@@ -7,6 +7,7 @@
 #include "hh.h"
 #include "hh_funcs.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -87,6 +88,14 @@ QList<Case> MakeCases(const QByteArray& built)
                 [pos, value](ChmImage& image) { image.Put32(pos, value); });
     }
 
+    // Directory listing chunks: bytes flipped at random past the directory header.
+    for (int flip = 0; flip < 12; ++flip) {
+        const qsizetype start = good.DirectoryOffset() + 0x54;
+        const qsizetype pos = start + qsizetype(QRandomGenerator(flip).bounded(quint32(good.DataOffset() - start)));
+        const quint8 mask = quint8(1u << (flip % 8));
+        add(QStringLiteral("directory chunk byte %1 flipped").arg(pos),
+            [pos, mask](ChmImage& image) { image.Flip(pos, mask); });
+    }
     // LZX control data and reset table: every 32-bit field.
     for (const char* name : {ChmImage::ControlData, ChmImage::ResetTable}) {
         const auto entry = *good.Find(name);
@@ -163,6 +172,43 @@ QList<Case> MakeCases(const QByteArray& built)
     return cases;
 }
 
+// Big files that are valid: the help shows them.
+QList<Case> MakeBigFiles(const QByteArray& built)
+{
+    QList<Case> cases;
+    const ChmImage good(built);
+    auto add = [&](const QString& name, const char* suffix, const QByteArray& data) {
+        ChmImage image(built);
+        for (const auto& entry : good.Entries()) {
+            if (entry.Name.endsWith(suffix))
+                image.Replace(entry.Name, data);
+        }
+        cases.append({name, image.Bytes()});
+    };
+    QByteArray flat = "<HTML><BODY><UL>";
+    for (int i = 0; i < 100000; ++i)
+        flat += "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Eintrag " + QByteArray::number(i) +
+                "\"><param name=\"Local\" value=\"index.htm\"></OBJECT>\n";
+    flat += "</UL></BODY></HTML>";
+    add(QStringLiteral("100,000 contents entries"), ".hhc", flat);
+    add(QStringLiteral("100,000 index entries"), ".hhk", flat);
+    add(QStringLiteral("contents 100,000 deep"), ".hhc", DeepContents(100000));
+    QByteArray page;
+    while (page.size() < 20 * 1024 * 1024)
+        page += "<p>Zeile " + QByteArray::number(page.size()) + " einer sehr langen Seite, <b>fett</b> und <i>kursiv</i>.</p>\n";
+    add(QStringLiteral("20 MB page"), "notizfenster.htm", "<html><head><title>Riesig</title></head><body>" + page + "</body></html>");
+    QByteArray table = "<table>";
+    for (int row = 0; row < 20000; ++row) {
+        table += "<tr>";
+        for (int cell = 0; cell < 10; ++cell)
+            table += "<td>" + QByteArray::number(row * 10 + cell) + "</td>";
+        table += "</tr>\n";
+    }
+    add(QStringLiteral("200,000-cell table"), "notizfenster.htm",
+        "<html><head><title>Riesig</title></head><body>" + table + "</table></body></html>");
+    return cases;
+}
+
 } // namespace
 
 class TestHelpHostile : public QObject
@@ -171,6 +217,7 @@ class TestHelpHostile : public QObject
     QTemporaryDir dir;
     std::unique_ptr<HelpProgramTrace> trace;
     QList<Case> cases;
+    QList<Case> bigFiles;
     QString goodTopic;
     QTextEdit* editor = nullptr;
     int shown = 0;
@@ -179,7 +226,7 @@ class TestHelpHostile : public QObject
     enum class Outcome { Nothing, Shown, Reported };
 
     // Waits for what became of a request of file: its topic shown, or the box about it.
-    Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes)
+    Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes, int timeoutMs = 60000)
     {
         Outcome outcome = Outcome::Nothing;
         (void)QTest::qWaitFor(
@@ -198,7 +245,7 @@ class TestHelpHostile : public QObject
                 }
                 return outcome != Outcome::Nothing;
             },
-            60000);
+            timeoutMs);
         return outcome;
     }
 
@@ -215,6 +262,7 @@ private slots:
         for (const char* name : {ChmImage::Content, ChmImage::ControlData, ChmImage::ResetTable})
             QVERIFY2(image.Find(name), name);
         cases = MakeCases(bytes);
+        bigFiles = MakeBigFiles(bytes);
 
         // The caller's own window, as the editor has its notes.
         editor = new QTextEdit;
@@ -259,12 +307,16 @@ private slots:
         QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
         QString topic;
         QStringList otherBoxes;
-        const Outcome outcome = Wait(file, &topic, &otherBoxes);
+        // Contents 500,000 deep take the program a while to read (it reports its progress meanwhile).
+        const Outcome outcome = Wait(file, &topic, &otherBoxes, 280000);
         QVERIFY2(outcome != Outcome::Nothing, "neither shown nor reported");
-        if (outcome == Outcome::Shown)
+        if (outcome == Outcome::Shown) {
             ++shown;
-        else
+        } else {
             reported << QString::fromUtf8(QTest::currentDataTag());
+            // The program itself refused the file: it did not die or hang on it.
+            QVERIFY(trace->NewLine(QStringLiteral("failed"), file));
+        }
 
         // The good file right after: its topic, no box.
         trace->Mark();
@@ -274,6 +326,38 @@ private slots:
         QCOMPARE(goodAgain, goodTopic);
         QCOMPARE(otherBoxes, QStringList());
         QVERIFY(editor->isVisible());
+        QFile::remove(file);
+    }
+
+    // Big valid files are shown, however long they take, as long as the program reports its work.
+    void bigFile_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < bigFiles.size(); ++i)
+            QTest::newRow(qPrintable(bigFiles[i].Name)) << i;
+    }
+    void bigFile()
+    {
+        QFETCH(int, index);
+        HHCloseAll();
+        const QString file = dir.filePath(QStringLiteral("gross-%1.chm").arg(index));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bigFiles[index].Bytes);
+        }
+        trace->Mark();
+        QElapsedTimer time;
+        time.start();
+        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        QString topic;
+        QStringList otherBoxes;
+        QCOMPARE(Wait(file, &topic, &otherBoxes, 280000), Outcome::Shown);
+        // A figure for the log, not a limit.
+        qInfo("%s shown after %lld ms", QTest::currentDataTag(), time.elapsed());
+        QCOMPARE(otherBoxes, QStringList());
+        if (bigFiles[index].Name.contains(u"page") || bigFiles[index].Name.contains(u"table"))
+            QCOMPARE(topic, QStringLiteral("Riesig"));
         QFile::remove(file);
     }
 };

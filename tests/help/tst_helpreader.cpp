@@ -1,8 +1,11 @@
 // The .chm reader: context table, #SYSTEM, sitemaps, text encodings, and the built help file.
 #include "ChmHelpFile.h"
 #include "ChmTables.h"
+#include "HelpRequest.h"
 
+#include <QProcess>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -192,7 +195,7 @@ private slots:
         }
     }
 
-    // Read back with chmlib, every page and sitemap decodes as the file declares it, and the file's
+    // Read back, every page and sitemap decodes as the file declares it, and the file's
     // language declares the same code page, so other viewers show the umlauts as well.
     void builtHelpFileDeclaresItsEncoding()
     {
@@ -289,6 +292,80 @@ private slots:
         auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(help);
         QCOMPARE(help->Resolve(path), resolved);
+    }
+
+    // A file whose directory spans many listing chunks (chmcmd writes 4 KiB chunks): every page is
+    // listed, in the order of the directory, and reads back whole.
+    void multiChunkDirectory()
+    {
+        QTemporaryDir dir;
+        constexpr int PageCount = 530;
+        QByteArray project = "[OPTIONS]\nCompiled file=viele.chm\nDefault topic=seite-mit-langem-namen-0000.htm\n"
+                             "Language=0x407\nTitle=Viele Seiten\n\n[FILES]\n";
+        for (int i = 0; i < PageCount; ++i) {
+            const QByteArray name = "seite-mit-langem-namen-" + QByteArray::number(i).rightJustified(4, '0') + ".htm";
+            QFile page(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.write("<html><head><title>Seite " + QByteArray::number(i) + "</title></head><body><p>wort" +
+                       QByteArray::number(i) + " " + QByteArray(i % 7 * 300, 'x') + "</p></body></html>");
+            project += name + '\n';
+        }
+        QFile hhp(dir.filePath(QStringLiteral("viele.hhp")));
+        QVERIFY(hhp.open(QIODevice::WriteOnly));
+        hhp.write(project);
+        hhp.close();
+        QProcess chmcmd;
+        chmcmd.setWorkingDirectory(dir.path());
+        chmcmd.start(QStringLiteral(CHMCMD), {QStringLiteral("--verbosity"), QStringLiteral("0"), hhp.fileName()});
+        QVERIFY(chmcmd.waitForFinished(120000));
+        QCOMPARE(chmcmd.exitCode(), 0);
+
+        const QString file = dir.filePath(QStringLiteral("viele.chm"));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        // Header section 1 ("ITSP"): the number of directory chunks at 0x2C.
+        const qsizetype itsp = bytes.indexOf("ITSP");
+        QVERIFY(itsp > 0);
+        const quint32 chunks = qFromLittleEndian<quint32>(bytes.constData() + itsp + 0x2C);
+        QVERIFY2(chunks > 4, QByteArray::number(chunks).constData());
+
+        auto help = ChmHelpFile::Open(file);
+        QVERIFY(help);
+        const QList<QByteArray> pages = help->Pages();
+        QCOMPARE(pages.size(), PageCount);
+        for (int i = 0; i < PageCount; ++i) {
+            const QByteArray name = "/seite-mit-langem-namen-" + QByteArray::number(i).rightJustified(4, '0') + ".htm";
+            QCOMPARE(pages[i], name);
+            const QByteArray page = help->Read(name).value_or(QByteArray());
+            QVERIFY2(page.contains("<p>wort" + QByteArray::number(i) + " "), name.constData());
+            QVERIFY(page.endsWith("</html>"));
+        }
+        // Backwards through the compressed section, then a lookup ignoring case.
+        QVERIFY(help->Read(pages.first()).value_or(QByteArray()).contains("wort0 "));
+        QVERIFY(help->Contains("/SEITE-MIT-LANGEM-NAMEN-0529.HTM"));
+    }
+
+    void requestFileName_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("file") << QByteArray("/a/Hilfe.chm") << QByteArray("/a/Hilfe.chm");
+        QTest::newRow("window") << QByteArray("/a/Hilfe.chm>main") << QByteArray("/a/Hilfe.chm");
+        QTest::newRow("upper case") << QByteArray("/a/HILFE.CHM>main") << QByteArray("/a/HILFE.CHM");
+        QTest::newRow("'>' in a folder") << QByteArray("/a>b/Hilfe.chm") << QByteArray("/a>b/Hilfe.chm");
+        QTest::newRow("'>' in a folder, window")
+            << QByteArray("/a>b/x.chm>c/Hilfe.chm>main") << QByteArray("/a>b/x.chm>c/Hilfe.chm");
+        QTest::newRow("folder named like a file") << QByteArray("/a/x.chm>y/Hilfe.chm") << QByteArray("/a/x.chm>y/Hilfe.chm");
+        QTest::newRow("empty window") << QByteArray("Hilfe.chm>") << QByteArray("Hilfe.chm");
+        QTest::newRow("no .chm") << QByteArray("/a/Hilfe>main") << QByteArray("/a/Hilfe>main");
+        QTest::newRow("window only") << QByteArray(">main") << QByteArray();
+    }
+    void requestFileName()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, file);
+        QCOMPARE(HelpFileOfRequest(request), file);
     }
 
     void notAHelpFile()

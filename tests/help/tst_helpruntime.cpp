@@ -9,6 +9,7 @@
 #include "hh_funcs.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,12 +46,12 @@ bool ProcessExists(qint64 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
-bool ChmLibLoaded()
+bool ChmReaderLoaded()
 {
     bool found = false;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && QByteArray(info->dlpi_name).contains("libchm"))
+            if (info->dlpi_name && QByteArray(info->dlpi_name).contains("libmspack"))
                 *static_cast<bool*>(data) = true;
             return 0;
         },
@@ -131,7 +132,7 @@ private slots:
         QCOMPARE(shown->fields.value(3), QStringLiteral("1"));
 
         // The editor itself never reads help files.
-        QVERIFY(!ChmLibLoaded());
+        QVERIFY(!ChmReaderLoaded());
 
         // Closing the note that asked leaves the help open; the end of the frame ends the program.
         trace->Mark();
@@ -167,6 +168,28 @@ private slots:
                 done << line.Kind();
         }
         QCOMPARE(done, QStringList{QStringLiteral("shown")});
+    }
+
+    // A folder name may hold ">": only a ">" after ".chm" starts a window name.
+    void folderWithGreaterThan()
+    {
+        const QString folder = dir.filePath(QStringLiteral("Pro>gramm>main/Hilfe"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/TolHilfe.chm");
+        QVERIFY(QFile::copy(Good, file));
+        for (const QString& suffix : {QString(), QStringLiteral(">main")}) {
+            trace->Mark();
+            Request(file + suffix, 1070);
+            const auto shown = trace->WaitFor(QStringLiteral("shown"), file);
+            QVERIFY(shown);
+            QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
+        }
+        // A missing file is named whole in the box.
+        const QString missing = folder + QStringLiteral("/Fehlt.chm");
+        Request(missing + QStringLiteral(">main"), 1070);
+        const QList<HelpErrorBox> boxes = WaitForBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(missing));
     }
 
     void unreadableFileIsReported_data()

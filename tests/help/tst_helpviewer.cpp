@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -122,7 +125,7 @@ private slots:
         // Typing the beginning of a keyword selects it, umlauts written either way; Enter shows it.
         auto* text = window->findChild<QLineEdit*>(QStringLiteral("IndexText"));
         auto* list = window->findChild<QTreeWidget*>(QStringLiteral("IndexList"));
-        for (const QString& typed : {QStringLiteral("ueberschr"), QStringLiteral("Übersch")}) {
+        for (const QString& typed : {QStringLiteral("ueberschr"), QStringLiteral("Übersch"), QStringLiteral("Uberschr")}) {
             text->clear();
             QTest::keyClicks(text, typed);
             QVERIFY(list->currentItem());
@@ -234,6 +237,94 @@ private slots:
         });
         window->findChild<QAction*>(QStringLiteral("Print"))->trigger();
         QCOMPARE(title, QStringLiteral("Thema drucken"));
+
+        // The job is named after the topic (CUPS lists it by that name).
+        QString job;
+        ModalDriver::WhenModal([&job](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(modal))
+                job = dialog->printer()->docName();
+            modal->close();
+        });
+        window->findChild<QAction*>(QStringLiteral("Print"))->trigger();
+        QCOMPARE(job, QStringLiteral("Das Rahmenfenster"));
+    }
+
+    // A click on the "Index" or "Suchen" tab leaves the keys with that page's text field.
+    void tabsTakeTheKeys()
+    {
+        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("Tabs"));
+        auto* bar = tabs->tabBar();
+        for (const auto& [page, field] : {std::pair{2, "SearchText"}, std::pair{1, "IndexText"}}) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+            QCOMPARE(tabs->currentIndex(), page);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drucken"));
+            QCOMPARE(window->findChild<QLineEdit*>(QLatin1String(field))->text(), QStringLiteral("Drucken"));
+        }
+    }
+
+    // A link into another help file names that file beside this one; a link into this file stays here.
+    void linksIntoOtherFiles()
+    {
+        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        QVERIFY(window);
+        QSignalSpy other(window.get(), &HelpWindow::OtherFileLinked);
+        const QString folder = QFileInfo(QStringLiteral(TOLHILFE_CHM)).absolutePath();
+        emit Topic(*window)->anchorClicked(QUrl(QStringLiteral("ms-its:Andere.chm::/a.htm#b")));
+        QCOMPARE(other.size(), 1);
+        QCOMPARE(other[0][0].toString(), folder + QStringLiteral("/Andere.chm"));
+        QCOMPARE(other[0][1].toByteArray(), QByteArray("/a.htm#b"));
+        emit Topic(*window)->anchorClicked(QUrl(QStringLiteral("mk:@MSITStore:TolHilfe.chm::/drucken.htm")));
+        QCOMPARE(other.size(), 1);
+        QCOMPARE(Topic(*window)->source().path(), QStringLiteral("/drucken.htm"));
+    }
+
+    // Pages too big for Qt to lay out in one go are shown as text in parts, linked to each other.
+    void bigPagesInParts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("last");
+        QByteArray lines;
+        for (int i = 0; i < 30000; ++i)
+            lines += "<p>Zeile " + QByteArray::number(i) + "</p>\n";
+        QTest::newRow("long page") << lines << QStringLiteral("Zeile 29999");
+        QByteArray table = "<table>";
+        for (int i = 0; i < 3000; ++i)
+            table += "<tr><td>Zelle " + QByteArray::number(i) + "</td></tr>";
+        QTest::newRow("many cells") << table + "</table>" << QStringLiteral("Zelle 2999");
+    }
+    void bigPagesInParts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, last);
+        QTemporaryDir dir;
+        const QString file = Compile(dir, {{QStringLiteral("gross.htm"), Page("Gross", body)}}, "Default topic=gross.htm\n");
+        QVERIFY(!file.isEmpty());
+        auto window = OpenWindow(file);
+        QVERIFY(window);
+        window->ShowTopic("/gross.htm");
+        auto* topic = Topic(*window);
+        const QRegularExpression part(QStringLiteral("Teil (\\d+) von (\\d+)"));
+        auto match = part.match(topic->toPlainText());
+        QVERIFY2(match.hasMatch(), qPrintable(topic->toPlainText().left(200)));
+        QCOMPARE(match.captured(1), QStringLiteral("1"));
+        QCOMPARE(topic->documentTitle(), QStringLiteral("Gross"));
+        const int parts = match.captured(2).toInt();
+        QCOMPARE(parts > 1, body.size() > ChmBrowser::MaxPageChars);
+        // Following "Nächster Teil" to the end reaches the page's last line.
+        for (int i = 2; i <= parts; ++i) {
+            const QString html = topic->toHtml();
+            const QRegularExpression next(QStringLiteral("href=\"([^\"]*teil=%1)\"").arg(i));
+            const auto link = next.match(html);
+            QVERIFY(link.hasMatch());
+            emit topic->anchorClicked(QUrl(link.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"))));
+            QCOMPARE(part.match(topic->toPlainText()).captured(1), QString::number(i));
+        }
+        QVERIFY(topic->toPlainText().contains(last));
+        QCOMPARE(topic->source().path(), QStringLiteral("/gross.htm"));
     }
 
     // A help file in another language's code page, its pages declaring nothing.

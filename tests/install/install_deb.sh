@@ -42,7 +42,7 @@ deb=$(ls "$work"/out/tolvane-notizen_*.deb 2>/dev/null | head -1)
 [ "$(dpkg-deb -f "$deb" Package)" = tolvane-notizen ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = editors ] || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6printsupport6 libchm1 libc6; do
+for lib in libqt6widgets6 libqt6printsupport6 libmspack0 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -4,7 +4,8 @@
 # Builds TARGET in its own clang build, build-fuzz/ beside the sources (FUZZ_DIR), unless FUZZ_BINARY
 # names a built fuzzer. Everything it uses lives in build-fuzz/TARGET/: seeds/, corpus/ (what the
 # fuzzer keeps, reused by the next run), findings/ (crashes) and log.txt. Seeds: tools/fuzz/seeds/TARGET/ if
-# present; the RTF targets also take the small corpus files. Dictionary: tools/fuzz/TARGET.dict, or
+# present; the RTF targets also take the small corpus files. MSPACK_SOURCE (libmspack's mspack/ source
+# folder) builds libmspack into the targets with the sanitizers instead of linking the system library. Dictionary: tools/fuzz/TARGET.dict, or
 # rtf.dict for the RTF targets. FUZZ_OPTIONS adds libFuzzer options (e.g. -max_len=1024 -jobs=2).
 # Exits with the fuzzer's status: 0 only after a run without findings.
 set -euo pipefail
@@ -38,6 +39,7 @@ else
     flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
     cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF -DTOLVANE_FUZZ=ON \
+        ${MSPACK_SOURCE:+-DTOLVANE_MSPACK_SOURCE="$MSPACK_SOURCE"} \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
     cmake --build "$build" -j2 --target "$target"
     fuzzer="$build/tools/fuzz/$target"
@@ -67,6 +69,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Small inputs keep the fast targets fast; the whole reader also gets inputs the size of small notes.
 max_len=32768
 [ "$target" = fuzz_rtfstages ] && max_len=4096
+# Whole help files: the built help file is about 20 KB.
+[ "$target" = fuzz_chmfile ] && max_len=65536
 options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
     -artifact_prefix="$work/findings/")
 [ -n "$dict" ] && options+=(-dict="$dict")

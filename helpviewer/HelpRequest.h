@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+
+// The help file of a request's file name "file.chm" or "file.chm>window" (the window type is not used);
+// empty for ">window".
+QByteArray HelpFileOfRequest(const QByteArray& request);
