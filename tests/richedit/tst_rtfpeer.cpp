@@ -269,19 +269,26 @@ void TestRtfPeer::initTestCase()
     symbols.close();
 
     // Files of other programs' constructs, as they are and as we save them.
+    // Files of other programs' constructs, as they are and as we save them: our fixtures and the
+    // small outside files of other RTF readers' test suites.
     QStringList fixtures;
-    for (const QString& file : QDir(QStringLiteral(FIXTURES_DIR)).entryList({u"*.rtf"_qs}, QDir::Files)) {
-        const QString name = file.chopped(4);
-        const QByteArray original = readFile(QStringLiteral(FIXTURES_DIR "/") + file);
-        QFile copy(dir.filePath(u"fixture-"_qs + file));
-        QVERIFY(copy.open(QIODevice::WriteOnly));
-        copy.write(original);
-        QTextDocument doc;
-        QVERIFY(Rtf::Read(original, doc));
-        QFile saved(dir.filePath(u"resaved-"_qs + file));
-        QVERIFY(saved.open(QIODevice::WriteOnly));
-        saved.write(Rtf::Write(doc));
-        fixtures << name;
+    const QList<QPair<QString, QString>> folders{{QStringLiteral(FIXTURES_DIR), QString()},
+                                                 {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
+                                                 {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
+    for (const auto& [folder, prefix] : folders) {
+        for (const QString& file : QDir(folder).entryList({u"*.rtf"_qs}, QDir::Files)) {
+            const QString name = prefix + file.chopped(4);
+            const QByteArray original = readFile(folder + u'/' + file);
+            QFile copy(dir.filePath(u"fixture-"_qs + name + u".rtf"_qs));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(original);
+            QTextDocument doc;
+            QVERIFY(Rtf::Read(original, doc));
+            QFile saved(dir.filePath(u"resaved-"_qs + name + u".rtf"_qs));
+            QVERIFY(saved.open(QIODevice::WriteOnly));
+            saved.write(Rtf::Write(doc));
+            fixtures << name;
+        }
     }
     QVERIFY(!fixtures.isEmpty());
     this->fixtures = fixtures;
@@ -437,8 +444,16 @@ void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
         return out;
     };
     const QStringList before = words(u"fixture-"_qs + name);
+    const QStringList after = words(u"resaved-"_qs + name);
     QVERIFY(!before.isEmpty());
-    QCOMPARE(words(u"resaved-"_qs + name), before);
+    if (name == u"pandoc-table_simple"_qs) {
+        // Its rows define one cell boundary for four cells: LibreOffice shows the first cell of each
+        // row only. Our save gives every cell a boundary, so LibreOffice shows all of them.
+        QCOMPARE(before, (QStringList{u"A"_qs, u"E"_qs}));
+        QCOMPARE(after, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
+        return;
+    }
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TestRtfPeer)
