@@ -363,11 +363,10 @@ void DocumentBuilder::stampRow(int last, const QList<int>& cells)
 void DocumentBuilder::Finish(const ParaState& para, const QList<int>& cells)
 {
     endBlock(para, NoCellEnd);
-    if (m_rowStart >= 0 && m_rowHasCell) {
-        const int last = m_cursor.blockNumber() - (para.inTable ? 0 : 1);
-        if (last >= m_rowStart)
-            stampRow(last, cells);
-    }
+    // A row cut off by the document's end ends before its last paragraph, which stays a paragraph of
+    // its own: a save of the row then reads back the same.
+    if (m_rowStart >= 0 && m_rowHasCell && m_cursor.blockNumber() - 1 >= m_rowStart)
+        stampRow(m_cursor.blockNumber() - 1, cells);
     m_rowStart = -1;
 }
 

@@ -288,6 +288,8 @@ int Reader::codePageOf(int32_t fontIndex)
         if (it != m_tables.fonts.end()) {
             if (CodePage::IsKnown(it->second.codePage))
                 m_cpValue = it->second.codePage;
+            else if (it->second.charset < 0 && IsSymbolFace(it->second.name))
+                m_cpValue = CodePage::Symbol; // "Symbol" without its character set draws its bytes
             else
                 m_cpValue = CodePage::FromCharset(it->second.charset);
         }

@@ -243,11 +243,13 @@ void TestRtfCorpus::textMatchesReference_data()
         if (file.endsWith(u"testGitHubIssue6.rtf"_qs))
             reference.remove(
                 QRegularExpression(u"^\\s*\\."_qs)); // the page header's text; headers are skipped
-        if (file == u"rtfjs/sample/source.rtf"_qs) {
+        if (file == u"rtfjs/sample/source.rtf"_qs)
             reference.replace(u"a bit of hidden"_qs,
                               u"a bit of "_qs); // rtf.js shows \v hidden text; it is hidden
-            reference.replace(u'·', u'•');      // the list's Symbol bullet \'b7, which Symbol draws as •
-        }
+        // The lists' bullet \'b7 in Symbol (in import-image a font named Symbol without its
+        // character set), which rtf.js reads as Windows-1252 and Symbol draws as •.
+        if (file == u"rtfjs/sample/source.rtf"_qs || file == u"rtfjs/import-image/source.rtf"_qs)
+            reference.replace(u'·', u'•');
         if (file.startsWith(u"rtfjs/wmf"_qs))
             mode = u"subsequence"_qs; // rtf.js adds the text of drawing objects (text boxes), which we skip
         if (file == u"striprtf/rtf/encoding.rtf"_qs)

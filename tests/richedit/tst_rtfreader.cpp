@@ -162,6 +162,8 @@ void TestRtfReader::codePages_data()
     QTest::newRow("874 Thai") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f8 \\'a1}") << u"ก"_qs;
     QTest::newRow("symbol bytes and letters show their Unicode equivalent")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7\\'e5a1}") << u"•∑α1"_qs;
+    QTest::newRow("a font named Symbol without its character set")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Symbol;}}\\f0 \\'b7a}") << u"•α"_qs;
     QTest::newRow("cpg65001 UTF-8 font")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f10 \\'e4\\'b8\\'ad}") << u"中"_qs;
     QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
@@ -530,6 +532,12 @@ void TestRtfReader::tableCells()
     // A paragraph in a table that no \cell or \row ends (F) is a plain paragraph.
     QCOMPARE(cells, (QStringList{u"A [1000 2500] 0"_qs, u"B [1000 2500] 1"_qs, u"C [1000 2500] 2"_qs,
                                  u"D [900] 2"_qs, u"E [] 0"_qs, u"F [] 0"_qs, u"G [] 0"_qs}));
+    // A row cut off by the document's end ends before its last paragraph.
+    QTextDocument* cut = read("{\\rtf1 \\trowd\\cellx100\\pard\\intbl A\\cell B", this);
+    QVERIFY(cut);
+    QCOMPARE(documentText(*cut), u"A\nB"_qs);
+    QCOMPARE(cut->firstBlock().blockFormat().intProperty(CellEndProperty), int(RowEnds));
+    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableRowProperty));
 }
 
 QTEST_MAIN(TestRtfReader)
