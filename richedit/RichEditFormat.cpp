@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextCharFormat>
 
+#include <atomic>
 #include <cmath>
 
 double PixelsToPoints(double pixels)
@@ -339,9 +340,15 @@ bool IsSymbolFace(const QString& family)
            family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
 }
 
+int NewKeptId()
+{
+    static std::atomic<int> next{0};
+    return ++next;
+}
+
 char16_t SymbolToUnicode(const QString& family, char16_t ch)
 {
-    const int byte = ch >= 0xF020 && ch <= 0xF0FF ? ch - 0xF000 : -1;
+    const int byte = ch >= 0xF020 && ch <= 0xF0FF ? ch - 0xF000 : ch >= 0x20 && ch < 0x7F ? ch : -1;
     if (byte < 0)
         return 0;
     if (family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)

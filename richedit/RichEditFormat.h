@@ -14,6 +14,21 @@ constexpr int OffsetProperty = QTextFormat::UserProperty + 0x101;
 // (U+F020..U+F0FF) in this property; the writer writes it back in place of its equivalent.
 constexpr int SymbolCharProperty = QTextFormat::UserProperty + 0x102;
 
+// What a note keeps of a document without showing it: hidden text (\v) and footnotes, as a piece of
+// RTF that the writer puts back in place. On a QTextCharFormat it stands before the first character
+// that carries it; on a QTextBlockFormat before the paragraph's end. Each piece has an id of its own
+// (NewKeptId), so that a format copied to typed text or to a new paragraph writes it only once.
+constexpr int KeptRtfProperty = QTextFormat::UserProperty + 0x103; // QString, ASCII RTF
+constexpr int KeptIdProperty = QTextFormat::UserProperty + 0x104;  // int
+int NewKeptId();
+
+// Table cells are paragraphs: the paragraphs of a row carry its cell boundaries (the \cellx
+// positions in twips, as a list of ints), and a cell's last paragraph says that it ends the cell
+// (CellEnd) or the cell and its row (RowEnd).
+constexpr int TableRowProperty = QTextFormat::UserProperty + 0x105; // QList<int>
+constexpr int CellEndProperty = QTextFormat::UserProperty + 0x106;  // int
+enum CellEnd { NoCellEnd = 0, CellEnds = 1, RowEnds = 2 };
+
 // Face names are cut to this many characters, as the Windows font structures hold them.
 constexpr int MaxFaceNameLength = 31;
 
@@ -35,8 +50,8 @@ double PixelsToPoints(double pixels);
 // The size of a format in points: its point or pixel size, else the base font's size.
 double FormatPoints(const QTextCharFormat& format, const QFont& base);
 
-// The Unicode character that a Symbol or Wingdings character (U+F020..U+F0FF, or its byte) shows,
-// or 0 when there is none; family is the face name of the run.
+// The Unicode character that a Symbol or Wingdings character (U+F020..U+F0FF, or its ASCII byte)
+// shows, or 0 when there is none; family is the face name of the run.
 char16_t SymbolToUnicode(const QString& family, char16_t ch);
 // Whether a face draws its own glyphs for byte values instead of Unicode characters.
 bool IsSymbolFace(const QString& family);

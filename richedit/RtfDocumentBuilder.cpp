@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "RichEditFormat.h"
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextDocument>
 
@@ -14,7 +15,7 @@ namespace Rtf {
 size_t qHash(const CharState& s, size_t seed)
 {
     return ::qHashMulti(seed, s.font, s.fore, s.back, s.halfPoints, s.bold, s.italic, s.underline, s.strike,
-                        s.vertical, s.offset, s.complex.font, s.eastAsian.font);
+                        s.vertical, s.offset, s.complex.font, s.eastAsian.font, s.hidden, s.listText);
 }
 
 namespace {
@@ -41,6 +42,27 @@ CharState withScript(CharState s, Script script)
         s.italic = a.italic;
     s.complex = s.eastAsian = AssocState{};
     return s;
+}
+
+// Text as RTF that needs no code page: ASCII, escapes, \uN for the rest.
+QString rtfText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == '\\' || c == '{' || c == '}')
+            out.append(QLatin1Char('\\')).append(ch);
+        else if (c == '\t')
+            out.append(QLatin1String("\\tab "));
+        else if (c == QChar::LineSeparator)
+            out.append(QLatin1String("\\line "));
+        else if (c >= 0x20 && c < 0x7F)
+            out.append(ch);
+        else
+            out.append(QStringLiteral("\\u%1 ?").arg(int(int16_t(c))));
+    }
+    return out;
 }
 
 } // namespace
@@ -114,12 +136,24 @@ void DocumentBuilder::flushText()
     m_text.remove(QChar::ObjectReplacementCharacter);
     if (m_text.isEmpty())
         return;
+    if (m_format.hidden || m_inFootnote) {
+        QString rtf = rtfText(m_text);
+        if (m_format.hidden)
+            rtf = QLatin1String("{\\v") + QLatin1String(m_format.bold ? "\\b" : "") +
+                  QLatin1String(m_format.italic ? "\\i" : "") + QLatin1String(m_format.underline ? "\\ul" : "") +
+                  QLatin1String(" ") + rtf + QLatin1String("}");
+        (m_inFootnote ? m_footnote : m_kept).append(rtf);
+        m_text.clear();
+        return;
+    }
     const bool assoc = !(m_format.complex == AssocState{}) || !(m_format.eastAsian == AssocState{});
     const auto font = m_tables.fonts.find(m_format.font < 0 ? m_tables.defaultFont : m_format.font);
     const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
     const bool symbols = IsSymbolFace(face);
-    if (!assoc && !symbols) {
-        insertText(m_text, m_format, 0, face);
+    // A list mark in a text font may still name a Symbol character (U+F0B7, Word's bullet).
+    const bool listSymbols = !symbols && m_format.listText;
+    if (!assoc && !symbols && !listSymbols) {
+        insertText(m_text, m_format, 0, 0);
         m_text.clear();
         return;
     }
@@ -127,36 +161,81 @@ void DocumentBuilder::flushText()
     const qsizetype size = m_text.size();
     qsizetype start = 0;
     Script script = Script::Latin;
-    char16_t symbol = 0;
+    char16_t symbol = 0, shown = 0;
     for (qsizetype i = 0; i < size;) {
         const char16_t c = m_text[i].unicode();
         const bool pair = QChar::isHighSurrogate(c) && i + 1 < size && m_text[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(c, m_text[i + 1].unicode()) : c;
         const Script s = assoc ? scriptOf(code) : Script::Latin;
-        const char16_t sym = symbols && SymbolToUnicode(face, c) ? c : 0;
+        char16_t sh = symbols ? SymbolToUnicode(face, c)
+                      : listSymbols && c >= 0xF020 && c <= 0xF0FF ? SymbolToUnicode(QStringLiteral("Symbol"), c)
+                                                                  : 0;
+        if (sh == c)
+            sh = 0;
+        const char16_t sym = sh ? c : 0;
         if (i > start && (s != script || sym != symbol || sym)) {
-            insertText(m_text.mid(start, i - start), withScript(m_format, script), symbol, face);
+            insertText(m_text.mid(start, i - start), withScript(m_format, script), symbol, shown);
             start = i;
         }
         script = s;
         symbol = sym;
+        shown = sh;
         i += pair ? 2 : 1;
     }
-    insertText(m_text.mid(start), withScript(m_format, script), symbol, face);
+    insertText(m_text.mid(start), withScript(m_format, script), symbol, shown);
     m_text.clear();
 }
 
 // A symbol character is shown by its Unicode equivalent and kept in the format.
-void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol,
-                                 const QString& face)
+void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown)
 {
     if (!symbol) {
-        m_cursor.insertText(text, charFormat(withScript(format, Script::Latin)));
+        insertShown(text, charFormat(withScript(format, Script::Latin)));
         return;
     }
     QTextCharFormat f = charFormat(format);
     f.setProperty(SymbolCharProperty, int(symbol));
-    m_cursor.insertText(QString(QChar(SymbolToUnicode(face, symbol))), f);
+    insertShown(QString(QChar(shown)), f);
+}
+
+// What was kept since the last character shown goes on the first character of text.
+void DocumentBuilder::insertShown(const QString& text, const QTextCharFormat& format)
+{
+    if (m_kept.isEmpty()) {
+        m_cursor.insertText(text, format);
+        return;
+    }
+    const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
+    QTextCharFormat first = format;
+    first.setProperty(KeptRtfProperty, m_kept);
+    first.setProperty(KeptIdProperty, NewKeptId());
+    m_kept.clear();
+    m_cursor.insertText(text.left(n), first);
+    if (text.size() > n)
+        m_cursor.insertText(text.mid(n), format);
+}
+
+void DocumentBuilder::Keep(const QString& rtf)
+{
+    flushText();
+    (m_inFootnote ? m_footnote : m_kept).append(rtf);
+}
+
+void DocumentBuilder::BeginFootnote()
+{
+    flushText();
+    m_inFootnote = true;
+    m_footnote.clear();
+}
+
+void DocumentBuilder::EndFootnote(bool endnote)
+{
+    flushText();
+    m_inFootnote = false;
+    m_kept.append(QLatin1String(endnote ? "{\\footnote\\ftnalt\\pard\\plain " : "{\\footnote\\pard\\plain "));
+    m_kept.append(m_footnote);
+    m_kept.append(QLatin1Char('}'));
+    m_footnote.clear();
 }
 
 const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
@@ -166,6 +245,13 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
         return *it;
     QTextCharFormat f;
     const auto font = m_tables.fonts.find(s.font < 0 ? m_tables.defaultFont : s.font);
+    // Hidden text and list marks are no formats of their own.
+    if (s.hidden || s.listText) {
+        CharState plain = s;
+        plain.hidden = plain.listText = false;
+        const QTextCharFormat shown = charFormat(plain); // a copy: the insert may move the entries
+        return *m_formats.insert(s, shown);
+    }
     if (font != m_tables.fonts.end()) {
         if (!font->second.name.isEmpty())
             f.setFontFamilies(QStringList{font->second.name});
@@ -196,13 +282,24 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
     return *m_formats.insert(s, f);
 }
 
-void DocumentBuilder::EndParagraph(const ParaState& para)
+void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end)
 {
-    Finish(para);
-    m_cursor.insertBlock(m_cursor.blockFormat()); // the new block starts with this one's format
+    endBlock(para, end);
+    // The new paragraph starts with this one's format, but not with what this one keeps.
+    QTextBlockFormat next = m_cursor.blockFormat();
+    next.clearProperty(KeptRtfProperty);
+    next.clearProperty(KeptIdProperty);
+    next.clearProperty(CellEndProperty);
+    m_cursor.insertBlock(next);
 }
 
-void DocumentBuilder::Finish(const ParaState& para)
+bool DocumentBuilder::ParagraphEmpty()
+{
+    flushText();
+    return m_cursor.block().length() <= 1 && m_kept.isEmpty();
+}
+
+void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
 {
     flushText();
     if (!m_blockParaSet || !(para == m_blockPara)) {
@@ -215,6 +312,62 @@ void DocumentBuilder::Finish(const ParaState& para)
         m_blockPara = para;
         m_blockParaSet = true;
     }
+    if (!m_kept.isEmpty() || end != NoCellEnd) {
+        QTextBlockFormat extra;
+        if (!m_kept.isEmpty()) {
+            extra.setProperty(KeptRtfProperty, m_kept);
+            extra.setProperty(KeptIdProperty, NewKeptId());
+            m_kept.clear();
+        }
+        if (end != NoCellEnd)
+            extra.setProperty(CellEndProperty, int(end));
+        m_cursor.mergeBlockFormat(extra);
+    }
+    if (end != NoCellEnd)
+        m_rowHasCell = true;
+    if ((para.inTable || end != NoCellEnd) && m_rowStart < 0)
+        m_rowStart = m_cursor.blockNumber();
+    if (!para.inTable && end == NoCellEnd && m_rowStart >= 0 && m_rowStart < m_cursor.blockNumber()) {
+        // A row that never ended: kept as a row when it has cells, else as plain paragraphs.
+        if (m_rowHasCell)
+            stampRow(m_cursor.blockNumber() - 1, {});
+        m_rowStart = -1;
+        m_rowHasCell = false;
+    }
+}
+
+void DocumentBuilder::EndRow(const QList<int>& cells)
+{
+    if (m_rowStart < 0 || m_rowStart >= m_cursor.blockNumber())
+        return;
+    stampRow(m_cursor.blockNumber() - 1, cells);
+    m_rowStart = -1;
+    m_rowHasCell = false;
+}
+
+// The paragraphs from the row's first to last are a table row; last ends it.
+void DocumentBuilder::stampRow(int last, const QList<int>& cells)
+{
+    QTextDocument* doc = m_cursor.document();
+    QTextBlockFormat row;
+    row.setProperty(TableRowProperty, QVariant::fromValue(cells));
+    for (int n = m_rowStart; n <= last; ++n) {
+        QTextCursor c(doc->findBlockByNumber(n));
+        QTextBlockFormat f = row;
+        if (n == last)
+            f.setProperty(CellEndProperty, int(RowEnds));
+        c.mergeBlockFormat(f);
+    }
+}
+
+void DocumentBuilder::Finish(const ParaState& para, const QList<int>& cells)
+{
+    endBlock(para, NoCellEnd);
+    // A row cut off by the document's end ends before its last paragraph, which stays a paragraph of
+    // its own: a save of the row then reads back the same.
+    if (m_rowStart >= 0 && m_rowHasCell && m_cursor.blockNumber() - 1 >= m_rowStart)
+        stampRow(m_cursor.blockNumber() - 1, cells);
+    m_rowStart = -1;
 }
 
 } // namespace Rtf

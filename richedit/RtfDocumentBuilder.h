@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RichEditFormat.h"
+
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -58,6 +60,8 @@ struct CharState
     int16_t offset = 0;   // half points, raised when positive
     AssocState complex;   // right-to-left and other complex scripts
     AssocState eastAsian; // double-byte scripts
+    bool hidden = false;  // \v: kept, not shown
+    bool listText = false; // the list mark of a paragraph (\listtext, \pntext)
     bool operator==(const CharState&) const = default;
 };
 
@@ -67,13 +71,20 @@ struct ParaState
     int32_t rightIndent = 0;
     int32_t firstIndent = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool inTable = false; // \intbl
+    int8_t list = 0;      // legacy \pn numbering: ListKind
     bool operator==(const ParaState&) const = default;
 };
+
+enum ListKind : int8_t { NoList = 0, BulletList = 1, NumberedList = 2 };
 
 size_t qHash(const CharState& s, size_t seed = 0);
 
 // Appends runs and paragraphs to a document. Bytes are kept until the code page or the format
 // changes, so that a multi-byte character split over \'hh escapes and plain bytes decodes whole.
+// Hidden text and footnotes are collected as RTF and put on the next character shown, or on the
+// paragraph when none follows in it (KeptRtfProperty). Table cells end paragraphs of their own;
+// a row's paragraphs get its cell boundaries when the row ends.
 class DocumentBuilder
 {
 public:
@@ -81,16 +92,27 @@ public:
 
     void AppendBytes(std::string_view bytes, int codePage, const CharState& format);
     void AppendChar(char16_t ch, const CharState& format);
-    void EndParagraph(const ParaState& para);
-    void Finish(const ParaState& para);
+    // A piece of RTF to keep where the text now stands (inside a footnote: in the footnote).
+    void Keep(const QString& rtf);
+    void BeginFootnote();
+    void EndFootnote(bool endnote);
+    bool InFootnote() const { return m_inFootnote; }
+    void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd);
+    // Whether the paragraph being read holds text yet.
+    bool ParagraphEmpty();
+    void EndRow(const QList<int>& cells);
+    void Finish(const ParaState& para, const QList<int>& cells);
 
 private:
     void setFormat(const CharState& format);
     void decodeBytes();
     void resolveSurrogate();
     void flushText();
-    void insertText(const QString& text, const CharState& format, char16_t symbol, const QString& face);
+    void insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown);
+    void insertShown(const QString& text, const QTextCharFormat& format);
     const QTextCharFormat& charFormat(const CharState& format);
+    void endBlock(const ParaState& para, CellEnd end);
+    void stampRow(int last, const QList<int>& cells);
 
     const Tables& m_tables;
     QTextCursor m_cursor;
@@ -103,6 +125,11 @@ private:
     bool m_blockParaSet = false;
     QHash<CharState, QTextCharFormat> m_formats;
     int m_baseHalfPoints; // the size of the document's default font
+    QString m_kept;       // RTF waiting for the next character shown
+    QString m_footnote;   // the footnote being read, as RTF
+    bool m_inFootnote = false;
+    int m_rowStart = -1; // the first paragraph of the table row being read
+    bool m_rowHasCell = false;
 };
 
 } // namespace Rtf

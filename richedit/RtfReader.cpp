@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,16 @@ std::string_view view(const QByteArray& bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-enum class Destination : uint8_t { Text, Skip, FontTable, ColorTable };
+enum class Destination : uint8_t {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    StyleSheet,
+    ListNumber, // \pn: a legacy list's numbering
+    ListBefore, // \pntxtb
+    ListAfter,  // \pntxta
+};
 
 struct GroupState
 {
@@ -30,8 +40,12 @@ struct GroupState
     ParaState para;
     int32_t unicodeSkip = 1;
     Destination destination = Destination::Text;
-    bool hidden = false;
     bool upr = false; // inside \upr, whose \ud part is read instead of the rest
+    bool listText = false;    // inside \listtext or \pntext: a paragraph's list mark
+    bool footnote = false;    // inside \footnote
+    bool opensFootnote = false;
+    bool opensList = false;   // the \pn group
+    bool styleEntry = false;  // an entry of the style sheet
     // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
     enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
@@ -39,6 +53,80 @@ struct GroupState
 int32_t clampParam(int32_t value, int32_t low, int32_t high)
 {
     return std::clamp(value, low, high);
+}
+
+// Formats of a style, put over the current ones where the style sets them.
+void overlay(CharState& c, const CharState& style)
+{
+    const CharState none;
+    if (style.font != none.font)
+        c.font = style.font;
+    if (style.fore != none.fore)
+        c.fore = style.fore;
+    if (style.back != none.back)
+        c.back = style.back;
+    if (style.halfPoints != none.halfPoints)
+        c.halfPoints = style.halfPoints;
+    c.bold |= style.bold;
+    c.italic |= style.italic;
+    c.underline |= style.underline;
+    c.strike |= style.strike;
+    c.hidden |= style.hidden;
+    if (style.vertical)
+        c.vertical = style.vertical;
+    if (style.offset)
+        c.offset = style.offset;
+}
+
+void overlay(ParaState& p, const ParaState& style)
+{
+    const ParaState none;
+    if (style.leftIndent != none.leftIndent)
+        p.leftIndent = style.leftIndent;
+    if (style.rightIndent != none.rightIndent)
+        p.rightIndent = style.rightIndent;
+    if (style.firstIndent != none.firstIndent)
+        p.firstIndent = style.firstIndent;
+    if (style.alignment != none.alignment)
+        p.alignment = style.alignment;
+}
+
+struct Style
+{
+    CharState chr;
+    ParaState para;
+};
+
+// A legacy list's numbering (\pn), as its last definition gave it.
+struct ListNumbering
+{
+    int8_t kind = NoList;
+    char style = 'd'; // d decimal, R/r Roman, A/a letters
+    int32_t font = -1;
+    int32_t start = 1;
+    std::string before, after;
+};
+
+QString listNumber(int n, char style)
+{
+    if (style == 'd' || n <= 0)
+        return QString::number(n);
+    if (style == 'A' || style == 'a') {
+        QString s;
+        for (int k = n; k > 0; k = (k - 1) / 26)
+            s.prepend(QChar(char16_t((style == 'A' ? 'A' : 'a') + (k - 1) % 26)));
+        return s;
+    }
+    static const std::pair<int, const char*> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                           {1, "i"}};
+    QString s;
+    int k = std::min(n, 3999);
+    for (const auto& [value, text] : numerals)
+        for (; k >= value; k -= value)
+            s += QLatin1String(text);
+    return style == 'R' ? s.toUpper() : s;
 }
 
 class Reader
@@ -54,9 +142,16 @@ private:
     void fontTableText(std::string_view bytes);
     void colorTableText(std::string_view bytes);
     void endFontEntry();
+    void endStyleEntry();
     void appendBytes(std::string_view bytes);
     void appendChar(char16_t ch);
+    CharState shownFormat();
+    void listMark();
+    void endParagraph(CellEnd end = NoCellEnd);
+    void groupClose();
+    bool formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, GroupState& s);
     int codePage();
+    int codePageOf(int32_t font);
 
     GroupState& state() { return m_stack.back(); }
 
@@ -77,6 +172,24 @@ private:
     // Cache of the code page of the last font asked for.
     int32_t m_cpFont = INT32_MIN;
     int m_cpValue = 0;
+    // Styles by number, and the entry of the style sheet being read.
+    std::unordered_map<int32_t, Style> m_styles, m_charStyles;
+    int32_t m_styleId = 0;
+    enum class StyleKind : uint8_t { Paragraph, Character, Other } m_styleKind = StyleKind::Paragraph;
+    // The paragraph as its last paragraph word left it: properties set in a group that closes before
+    // the paragraph's end still apply to it (not to the paragraphs after it), as Word, the rich edit
+    // control and LibreOffice read them.
+    ParaState m_para;
+    bool m_paraSet = false;
+    const ParaState& paragraphFormat() { return m_paraSet ? m_para : state().para; }
+    // Paragraphs, their list marks, and legacy list numbering.
+    bool m_paragraphShown = false; // something shown in the paragraph being read
+    bool m_hasListText = false;    // the paragraph brings its list mark as text
+    ListNumbering m_list;
+    int32_t m_listCounter = 0;
+    bool m_lastNumbered = false;
+    bool m_endnote = false;
+    QList<int> m_cells; // \cellx of the table row being read, in twips
 };
 
 void Reader::Run()
@@ -91,16 +204,24 @@ void Reader::Run()
         m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
             m_stack.push_back(m_stack.back());
+            GroupState& s = m_stack.back();
+            s.opensFootnote = s.opensList = s.styleEntry = false;
+            if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
+                // An entry of the style sheet starts from the defaults.
+                s.chr = CharState{};
+                s.para = ParaState{};
+                s.styleEntry = true;
+                m_styleId = 0;
+                m_styleKind = StyleKind::Paragraph;
+            }
             m_skipCount = 0;
             m_star = false;
             continue;
         }
         if (t.kind == RtfTokenizer::GroupClose) {
-            if (m_stack.back().destination == Destination::FontTable && !m_fontName.empty())
-                endFontEntry();
             if (m_stack.size() == 2)
                 break; // the end of the document's group; anything after it is not read
-            m_stack.pop_back();
+            groupClose();
             m_skipCount = 0;
             m_star = false;
             continue;
@@ -132,12 +253,34 @@ void Reader::Run()
             break;
         }
     }
-    m_builder.Finish(m_stack.back().para);
+    while (m_stack.size() > 2)
+        groupClose(); // a truncated document: its footnote or list still ends
+    m_builder.Finish(paragraphFormat(), m_cells);
+}
+
+void Reader::groupClose()
+{
+    const GroupState closing = m_stack.back();
+    if (closing.destination == Destination::FontTable && !m_fontName.empty())
+        endFontEntry();
+    m_stack.pop_back();
+    GroupState& outer = m_stack.back();
+    if (closing.opensFootnote)
+        m_builder.EndFootnote(m_endnote);
+    if (closing.opensList)
+        outer.para.list = m_list.kind;
+    if (closing.opensList && m_paraSet)
+        m_para.list = m_list.kind;
 }
 
 int Reader::codePage()
 {
-    const int32_t font = state().chr.font < 0 ? m_tables.defaultFont : state().chr.font;
+    return codePageOf(state().chr.font);
+}
+
+int Reader::codePageOf(int32_t fontIndex)
+{
+    const int32_t font = fontIndex < 0 ? m_tables.defaultFont : fontIndex;
     if (font != m_cpFont) {
         m_cpFont = font;
         m_cpValue = 0;
@@ -145,6 +288,8 @@ int Reader::codePage()
         if (it != m_tables.fonts.end()) {
             if (CodePage::IsKnown(it->second.codePage))
                 m_cpValue = it->second.codePage;
+            else if (it->second.charset < 0 && IsSymbolFace(it->second.name))
+                m_cpValue = CodePage::Symbol; // "Symbol" without its character set draws its bytes
             else
                 m_cpValue = CodePage::FromCharset(it->second.charset);
         }
@@ -152,16 +297,62 @@ int Reader::codePage()
     return m_cpValue ? m_cpValue : m_tables.ansiCodePage;
 }
 
+CharState Reader::shownFormat()
+{
+    CharState f = state().chr;
+    f.listText = state().listText;
+    if (!f.hidden && !f.listText && !state().footnote)
+        listMark();
+    return f;
+}
+
 void Reader::appendBytes(std::string_view bytes)
 {
-    if (!state().hidden)
-        m_builder.AppendBytes(bytes, codePage(), state().chr);
+    const CharState f = shownFormat();
+    m_builder.AppendBytes(bytes, codePage(), f);
 }
 
 void Reader::appendChar(char16_t ch)
 {
-    if (!state().hidden)
-        m_builder.AppendChar(ch, state().chr);
+    const CharState f = shownFormat();
+    m_builder.AppendChar(ch, f);
+}
+
+// A paragraph of a legacy list that brings no list mark as text gets one made from its numbering.
+void Reader::listMark()
+{
+    if (m_paragraphShown)
+        return;
+    m_paragraphShown = true;
+    const int8_t kind = paragraphFormat().list;
+    if (kind == NoList || m_hasListText || m_list.kind != kind)
+        return;
+    CharState f = state().chr;
+    f.listText = true;
+    if (m_list.font >= 0)
+        f.font = m_list.font;
+    const int cp = codePageOf(f.font);
+    m_builder.AppendBytes(m_list.before, cp, f);
+    if (kind == NumberedList) {
+        m_listCounter = m_lastNumbered ? m_listCounter + 1 : m_list.start;
+        for (QChar c : listNumber(m_listCounter, m_list.style))
+            m_builder.AppendChar(c.unicode(), f);
+    }
+    m_builder.AppendBytes(m_list.after, cp, f);
+    m_builder.AppendChar('\t', f);
+}
+
+void Reader::endParagraph(CellEnd end)
+{
+    if (m_builder.InFootnote()) {
+        m_builder.Keep(QStringLiteral("\\par "));
+        return;
+    }
+    m_lastNumbered = paragraphFormat().list == NumberedList && m_paragraphShown;
+    m_builder.EndParagraph(paragraphFormat(), end);
+    m_paraSet = false;
+    m_paragraphShown = false;
+    m_hasListText = false;
 }
 
 void Reader::text(std::string_view bytes)
@@ -176,9 +367,34 @@ void Reader::text(std::string_view bytes)
     case Destination::ColorTable:
         colorTableText(bytes);
         break;
+    case Destination::StyleSheet:
+        if (bytes.find(';') != std::string_view::npos)
+            endStyleEntry();
+        break;
+    case Destination::ListBefore:
+        m_list.before.append(bytes);
+        break;
+    case Destination::ListAfter:
+        m_list.after.append(bytes);
+        break;
+    case Destination::ListNumber:
     case Destination::Skip:
         break;
     }
+}
+
+void Reader::endStyleEntry()
+{
+    GroupState& s = state();
+    if (m_styleKind == StyleKind::Paragraph)
+        m_styles[m_styleId] = {s.chr, s.para};
+    else if (m_styleKind == StyleKind::Character)
+        m_charStyles[m_styleId] = {s.chr, s.para};
+    // Entries outside groups follow each other.
+    s.chr = CharState{};
+    s.para = ParaState{};
+    m_styleId = 0;
+    m_styleKind = StyleKind::Paragraph;
 }
 
 void Reader::fontTableText(std::string_view bytes)
@@ -230,6 +446,10 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
             appendBytes(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
+        else if (dest == Destination::ListBefore)
+            m_list.before.push_back(byte);
+        else if (dest == Destination::ListAfter)
+            m_list.after.push_back(byte);
         return;
     }
     if (t.symbol == '\\' || t.symbol == '{' || t.symbol == '}') {
@@ -273,7 +493,10 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
             s.destination = Destination::Text;
         return;
     }
-    if (cw.kind == Kind::Skip || (star && cw.kind != Kind::Destination)) {
+    // Character styles of the style sheet are optional destinations ({\*\cs10 ...}) read as entries.
+    const bool styleWord = cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle;
+    if (cw.kind == Kind::Skip ||
+        (star && cw.kind != Kind::Destination && !(styleWord && s.destination == Destination::StyleSheet))) {
         s.destination = Destination::Skip;
         return;
     }
@@ -286,13 +509,15 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     }
 
     const int32_t param = t.param;
-    const bool on = !t.hasParam || param != 0;
     switch (cw.word) {
     case Word::FontTable:
         s.destination = Destination::FontTable;
         return;
     case Word::ColorTable:
         s.destination = Destination::ColorTable;
+        return;
+    case Word::StyleSheet:
+        s.destination = Destination::StyleSheet;
         return;
     case Word::Upr:
         s.destination = Destination::Skip;
@@ -325,7 +550,8 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         break;
     }
 
-    if (s.destination == Destination::FontTable) {
+    switch (s.destination) {
+    case Destination::FontTable:
         switch (cw.word) {
         case Word::Font:
             if (!m_fontName.empty())
@@ -334,7 +560,8 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
             m_tables.fonts[m_fontId];
             return;
         case Word::FontCharset:
-            m_tables.fonts[m_fontId].charset = clampParam(param, 0, 255);
+            // A character set beyond Windows' (Word for Mac writes 256) leaves the document's code page.
+            m_tables.fonts[m_fontId].charset = param >= 0 && param <= 255 ? param : -1;
             return;
         case Word::FontCodePage:
             m_tables.fonts[m_fontId].codePage = param;
@@ -342,8 +569,7 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         default:
             return;
         }
-    }
-    if (s.destination == Destination::ColorTable) {
+    case Destination::ColorTable: {
         const int component = clampParam(param, 0, 255);
         switch (cw.word) {
         case Word::Red:
@@ -361,19 +587,166 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         m_colorGiven = true;
         return;
     }
+    case Destination::StyleSheet:
+        if (cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle) {
+            m_styleId = param;
+            m_styleKind = cw.word == Word::Style       ? StyleKind::Paragraph
+                          : cw.word == Word::CharStyle ? StyleKind::Character
+                                                       : StyleKind::Other;
+        } else {
+            formatWord(cw, t, s);
+        }
+        return;
+    case Destination::ListNumber:
+    case Destination::ListBefore:
+    case Destination::ListAfter:
+        switch (cw.word) {
+        case Word::PnBullet:
+            m_list.kind = BulletList;
+            break;
+        case Word::PnBody:
+        case Word::PnLevel:
+            m_list.kind = NumberedList;
+            break;
+        case Word::PnContinue:
+            m_list.kind = NoList;
+            break;
+        case Word::PnDecimal:
+            m_list.style = 'd';
+            break;
+        case Word::PnUpperRoman:
+            m_list.style = 'R';
+            break;
+        case Word::PnLowerRoman:
+            m_list.style = 'r';
+            break;
+        case Word::PnUpperLetter:
+            m_list.style = 'A';
+            break;
+        case Word::PnLowerLetter:
+            m_list.style = 'a';
+            break;
+        case Word::PnStart:
+            m_list.start = clampParam(param, 0, 32767);
+            break;
+        case Word::PnFont:
+            m_list.font = param;
+            break;
+        case Word::PnTextBefore:
+            s.destination = Destination::ListBefore;
+            m_list.before.clear();
+            break;
+        case Word::PnTextAfter:
+            s.destination = Destination::ListAfter;
+            m_list.after.clear();
+            break;
+        default:
+            break;
+        }
+        return;
+    case Destination::Text:
+        break;
+    default:
+        return;
+    }
 
     // Text destination.
     if (cw.kind == Kind::Character) {
         appendChar(cw.character);
         return;
     }
+    if (formatWord(cw, t, s))
+        return;
+    switch (cw.word) {
+    case Word::Style:
+        if (const auto it = m_styles.find(param); it != m_styles.end()) {
+            overlay(s.chr, it->second.chr);
+            overlay(s.para, it->second.para);
+            if (!s.listText && !s.footnote) {
+                m_para = s.para;
+                m_paraSet = true;
+            }
+        }
+        break;
+    case Word::CharStyle:
+        if (const auto it = m_charStyles.find(param); it != m_charStyles.end())
+            overlay(s.chr, it->second.chr);
+        break;
+    case Word::ListNumber:
+        s.destination = Destination::ListNumber;
+        s.opensList = true;
+        m_list = ListNumbering{};
+        break;
+    case Word::ListText:
+        s.listText = true;
+        m_hasListText = true;
+        break;
+    case Word::Footnote:
+        if (s.footnote)
+            break; // a footnote in a footnote is read as its text
+        s.footnote = true;
+        s.opensFootnote = true;
+        m_endnote = false;
+        s.chr.hidden = false;
+        m_builder.BeginFootnote();
+        break;
+    case Word::Endnote:
+        if (s.footnote)
+            m_endnote = true;
+        break;
+    case Word::FootnoteMark:
+        m_builder.Keep(QStringLiteral("{\\super\\chftn}"));
+        break;
+    case Word::RowDefaults:
+        m_cells.clear();
+        break;
+    case Word::CellX:
+        if (m_cells.size() < 64)
+            m_cells.append(clampParam(param, -31680 * 4, 31680 * 4));
+        break;
+    case Word::Par:
+    case Word::NestRow:
+        // A hidden paragraph mark still ends its paragraph: the text around it is not glued together.
+        endParagraph();
+        break;
+    case Word::Cell:
+        if (s.footnote)
+            appendChar('\t');
+        else
+            endParagraph(CellEnds);
+        break;
+    case Word::Row:
+        if (s.footnote) {
+            endParagraph();
+            break;
+        }
+        if (!m_builder.ParagraphEmpty())
+            endParagraph(CellEnds); // the row's last cell lacks its \cell
+        m_builder.EndRow(m_cells);
+        break;
+    case Word::Line:
+        appendChar(QChar::LineSeparator);
+        break;
+    case Word::Tab:
+    case Word::NestCell:
+        appendChar('\t');
+        break;
+    default:
+        break;
+    }
+}
+
+// Character and paragraph formats, in the text and in the style sheet. Returns whether the word is one.
+bool Reader::formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, GroupState& s)
+{
+    const int32_t param = t.param;
+    const bool on = !t.hasParam || param != 0;
     CharState& c = s.chr;
     ParaState& p = s.para;
     constexpr int32_t maxIndent = 31680 * 4; // twips; beyond any page
     switch (cw.word) {
     case Word::Plain:
         c = CharState{};
-        s.hidden = false;
         break;
     case Word::Bold:
         c.bold = on;
@@ -391,7 +764,7 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         c.strike = on;
         break;
     case Word::Hidden:
-        s.hidden = on;
+        c.hidden = on && !s.footnote;
         break;
     case Word::FontSize:
         c.halfPoints = int16_t(t.hasParam && param > 0 ? std::min(param, 3276) : 24);
@@ -473,21 +846,21 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     case Word::FirstIndent:
         p.firstIndent = clampParam(param, -maxIndent, maxIndent);
         break;
-    case Word::Par:
-    case Word::Row:
-        // A hidden paragraph mark still ends its paragraph: the text around it is not glued together.
-        m_builder.EndParagraph(p);
-        break;
-    case Word::Line:
-        appendChar(QChar::LineSeparator);
-        break;
-    case Word::Tab:
-    case Word::Cell:
-        appendChar('\t');
+    case Word::InTable:
+        p.inTable = true;
         break;
     default:
-        break;
+        return false;
     }
+    if (cw.word == Word::InTable || cw.word == Word::Pard || cw.word == Word::AlignLeft || cw.word == Word::AlignRight ||
+        cw.word == Word::AlignCenter || cw.word == Word::AlignJustify || cw.word == Word::LeftIndent ||
+        cw.word == Word::RightIndent || cw.word == Word::FirstIndent) {
+        if (s.destination == Destination::Text && !s.listText && !s.footnote) {
+            m_para = p;
+            m_paraSet = true;
+        }
+    }
+    return true;
 }
 
 // The input from its first brace on, or an empty view when it does not start like RTF.

@@ -4,6 +4,7 @@
 #include "RichEditFormat.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -60,7 +61,10 @@ public:
     QByteArray Run();
 
 private:
-    void block(const QTextBlock& block);
+    void block(const QTextBlock& block, bool inTable);
+    void blockEnd(const QTextBlock& block, bool last, bool& inRow);
+    void rowStart(const QTextBlock& first);
+    void kept(const QTextFormat& f);
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
@@ -93,7 +97,36 @@ private:
     RunFormat m_run;
     bool m_runStarted = false;
     bool m_unicode = false;
+    QSet<int> m_keptWritten; // ids of the kept pieces already written
 };
+
+bool isTableBlock(const QTextBlock& b)
+{
+    return b.isValid() && b.blockFormat().hasProperty(TableRowProperty);
+}
+
+int cellEnd(const QTextBlock& b)
+{
+    return b.blockFormat().intProperty(CellEndProperty);
+}
+
+// Whether a kept piece of RTF is one whole group sequence, so that it cannot unbalance the document.
+bool balanced(const QString& rtf)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char16_t c = rtf[i].unicode();
+        if (c >= 0x80 || c == 0)
+            return false;
+        if (c == '\\')
+            ++i;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
 
 int Writer::fontIndex(const QString& name, int charset)
 {
@@ -263,9 +296,11 @@ void Writer::text(const QString& text, Spelling spelling)
             hexByte(b);
             continue;
         }
+        // "\uN ?": a space ends the number, so that no reader takes the fallback for part of it.
         m_unicode = true;
         word("\\u");
         number(int16_t(c));
+        m_body.append(' ');
         if (b >= 0)
             hexByte(b);
         else
@@ -273,10 +308,82 @@ void Writer::text(const QString& text, Spelling spelling)
     }
 }
 
-void Writer::block(const QTextBlock& b)
+// A piece of hidden text or a footnote, once, however many characters or paragraphs carry it.
+void Writer::kept(const QTextFormat& f)
+{
+    if (!f.hasProperty(KeptRtfProperty))
+        return;
+    const int id = f.intProperty(KeptIdProperty);
+    if (id && m_keptWritten.contains(id))
+        return;
+    const QString rtf = f.stringProperty(KeptRtfProperty);
+    if (!balanced(rtf))
+        return;
+    m_keptWritten.insert(id);
+    m_unicode = true;
+    m_body.append(rtf.toLatin1());
+}
+
+// A table row's definition: its cells' right boundaries, as many as the row has cells.
+void Writer::rowStart(const QTextBlock& first)
+{
+    int cells = 0;
+    for (QTextBlock b = first; isTableBlock(b); b = b.next()) {
+        const int end = cellEnd(b);
+        if (end != NoCellEnd || !isTableBlock(b.next()))
+            ++cells;
+        if (end == RowEnds)
+            break;
+    }
+    QList<int> bounds = first.blockFormat().property(TableRowProperty).value<QList<int>>();
+    word("\\trowd");
+    int x = 0, width = 1440;
+    for (int i = 0; i < cells; ++i) {
+        if (i < bounds.size()) {
+            width = bounds[i] - x;
+            x = bounds[i];
+        } else {
+            x += std::max(width, 1); // a cell more than the row had: as wide as the one before
+        }
+        word("\\cellx");
+        number(x);
+    }
+    m_body.append("\r\n");
+}
+
+void Writer::blockEnd(const QTextBlock& b, bool last, bool& inRow)
+{
+    kept(b.blockFormat());
+    // Peers keep a raised or lowered position to the paragraph's end and beyond: it is closed here.
+    if (m_run.vertical) {
+        word("\\nosupersub");
+        m_run.vertical = 0;
+    }
+    if (m_run.offset) {
+        word("\\up0");
+        m_run.offset = 0;
+    }
+    if (inRow) {
+        const int end = cellEnd(b);
+        const bool rowGoesOn = end != RowEnds && isTableBlock(b.next());
+        if (end == NoCellEnd && rowGoesOn)
+            word("\\par\r\n");
+        else if (rowGoesOn)
+            word("\\cell\r\n");
+        else {
+            word("\\cell\\row\r\n");
+            inRow = false;
+        }
+        return;
+    }
+    if (!last)
+        word("\\par\r\n");
+}
+
+void Writer::block(const QTextBlock& b, bool inTable)
 {
     const QTextBlockFormat bf = b.blockFormat();
-    word("\\pard");
+    word(inTable ? "\\pard\\intbl" : "\\pard");
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignRight)
         word("\\qr");
@@ -323,6 +430,8 @@ void Writer::block(const QTextBlock& b)
             if (i == t.size() || (ea != eastAsian && i > start)) {
                 f.eastAsian = eastAsian;
                 startRun(f);
+                if (start == 0)
+                    kept(cf);
                 text(t.mid(start, i - start), f.spelling);
                 start = i;
             }
@@ -372,12 +481,14 @@ void Writer::header(QByteArray& out)
 QByteArray Writer::Run()
 {
     m_body.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 256);
-    bool first = true;
+    bool inRow = false;
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
-        if (!first)
-            word("\\par\r\n");
-        first = false;
-        block(b);
+        if (!inRow && isTableBlock(b)) {
+            rowStart(b);
+            inRow = true;
+        }
+        block(b, inRow);
+        blockEnd(b, !b.next().isValid(), inRow);
     }
     QByteArray out;
     out.reserve(m_body.size() + 1024);

@@ -9,7 +9,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <memory>
@@ -53,6 +57,7 @@ class TestNoteSave : public QObject
 private slots:
     void initTestCase() { LoadGermanTranslation(*qApp); }
     void typedFormattedTextComesBackRunByRun();
+    void outsideFileKeepsItsWordsThroughCtrlS();
 };
 
 void TestNoteSave::typedFormattedTextComesBackRunByRun()
@@ -98,6 +103,58 @@ void TestNoteSave::typedFormattedTextComesBackRunByRun()
     TForm2* second = frame.Notes().first() == note ? frame.Notes().last() : frame.Notes().first();
     second->DateiLaden(path);
     QCOMPARE(runs(second->RichEdit1), typed);
+}
+
+// A file of another program with hidden text, a footnote, a table and a style sheet, opened in a
+// note and saved with Ctrl+S: LibreOffice shows the same words in it before and after.
+void TestNoteSave::outsideFileKeepsItsWordsThroughCtrlS()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_qs);
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    const QString original = dir.filePath(u"original.rtf"_qs);
+    const QString path = dir.filePath(u"bericht.rtf"_qs);
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/mixed.rtf"), original));
+    QVERIFY(QFile::copy(original, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    TForm1 frame;
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    TForm2* note = frame.Notes().first();
+    note->DateiLaden(path);
+    QVERIFY(note->RichEdit1->toPlainText().contains(u"Bericht aus Word"_qs));
+    QVERIFY(!note->RichEdit1->toPlainText().contains(u"geheimem"_qs)); // hidden
+    QVERIFY(!note->RichEdit1->toPlainText().contains(u"Archiv"_qs));   // a footnote
+    note->RichEdit1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), note->RichEdit1);
+    note->RichEdit1->SetModified(true);
+    QTest::keyClick(note->RichEdit1, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!note->RichEdit1->Modified());
+
+    QProcess lo;
+    lo.setWorkingDirectory(dir.path());
+    lo.start(soffice, {u"-env:UserInstallation=file://"_qs + dir.filePath(u"profile"_qs), u"--headless"_qs,
+                       u"--norestore"_qs, u"--convert-to"_qs, u"html:HTML (StarWriter)"_qs, u"--outdir"_qs,
+                       dir.filePath(u"out"_qs), original, path});
+    QVERIFY(lo.waitForFinished(150000));
+    const auto words = [&](const QString& name) {
+        QFile f(dir.filePath(u"out/"_qs + name + u".html"_qs));
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        QString html = QString::fromUtf8(f.readAll());
+        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        html.replace(QRegularExpression(u"<[^>]*>"_qs), u" "_qs);
+        QStringList out;
+        static const QRegularExpression word(u"\\p{L}+|[0-9]+"_qs);
+        for (auto it = word.globalMatch(QTextDocumentFragment::fromHtml(html).toPlainText()); it.hasNext();)
+            out << it.next().captured();
+        return out;
+    };
+    const QStringList before = words(u"original"_qs);
+    QVERIFY(before.contains(u"geheimem"_qs) && before.contains(u"Archiv"_qs) && before.contains(u"Betrag"_qs));
+    QCOMPARE(words(u"bericht"_qs), before);
 }
 
 QTEST_MAIN(TestNoteSave)

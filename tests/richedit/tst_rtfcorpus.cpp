@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
+
+#include <array>
 #include <QtTest>
 
 namespace {
@@ -74,6 +76,75 @@ QString htmlText(const QByteArray& html)
     return QTextDocumentFragment::fromHtml(s).toPlainText(); // resolves the entities
 }
 
+// The strings of a pandoc native dump (Str "..."), Haskell escapes resolved.
+QString nativeText(const QByteArray& native)
+{
+    static const QRegularExpression str(u"Str \"((?:[^\"\\\\]|\\\\.)*)\""_qs);
+    QString out;
+    for (auto it = str.globalMatch(QString::fromUtf8(native)); it.hasNext();) {
+        const QString s = it.next().captured(1);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] != u'\\' || i + 1 >= s.size()) {
+                out += s[i];
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < s.size() && s[j].isDigit())
+                ++j;
+            if (j > i + 1) {
+                out += QString::fromUcs4(std::array<char32_t, 1>{char32_t(s.mid(i + 1, j - i - 1).toUInt())}.data(), 1);
+                i = j - 1;
+            } else if (s[i + 1] != u'&') {
+                out += s[++i];
+            } else {
+                ++i;
+            }
+        }
+        out += u' ';
+    }
+    return out;
+}
+
+// The text of a kept piece of RTF: its escapes and Unicode characters, without control words.
+QString keptText(QString rtf)
+{
+    static const QRegularExpression unicode(u"\\\\u(-?[0-9]+) \\?"_qs);
+    for (auto m = unicode.match(rtf); m.hasMatch(); m = unicode.match(rtf, m.capturedStart() + 1))
+        rtf.replace(m.capturedStart(), m.capturedLength(), QChar(char16_t(m.captured(1).toInt())));
+    rtf.replace(QRegularExpression(u"\\\\(par|tab|line)(?![a-z]) ?"_qs), u" "_qs);
+    rtf.remove(QRegularExpression(u"\\\\[a-z]+-?[0-9]* ?"_qs));
+    rtf.remove(QRegularExpression(u"(?<!\\\\)[{}]"_qs));
+    rtf.replace(QRegularExpression(u"\\\\(.)"_qs), u"\\1"_qs);
+    return rtf;
+}
+
+// The text of a document with the text of its hidden pieces and footnotes where they stand.
+QString textWithKept(const QTextDocument& doc)
+{
+    QString out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.hasProperty(KeptRtfProperty))
+                out += keptText(f.stringProperty(KeptRtfProperty));
+            out += it.fragment().text();
+        }
+        if (b.blockFormat().hasProperty(KeptRtfProperty))
+            out += keptText(b.blockFormat().stringProperty(KeptRtfProperty));
+        out += u'\n';
+    }
+    return out;
+}
+
+QString letters(const QString& s)
+{
+    QString out;
+    for (QChar c : s)
+        if (c.isLetter())
+            out += c;
+    return out;
+}
+
 // Loads as a note does: RTF, else plain text. Returns whether the file was taken as RTF.
 bool load(TRichEdit& edit, const QByteArray& bytes)
 {
@@ -105,6 +176,7 @@ private slots:
     void everyFileLoads();
     void textMatchesReference_data();
     void textMatchesReference();
+    void savedFilesKeepEveryWord();
 };
 
 void TestRtfCorpus::everyFileLoads()
@@ -150,6 +222,14 @@ void TestRtfCorpus::textMatchesReference_data()
             reference.remove(QRegularExpression(u"\\(\"[^\"]*\"\\)"_qs));
         } else if (file.startsWith(u"rtfjs/"_qs)) {
             reference = htmlText(readFile(QFileInfo(path).absolutePath() + u"/expected.html"_qs));
+        } else if (file.startsWith(u"pandoc/"_qs)) {
+            // pandoc's reading of the file; its lists number themselves and its notes stand inline.
+            reference = nativeText(readFile(QString(path).replace(u".rtf"_qs, u".native"_qs)));
+            mode = u"letters"_qs;
+        } else if (file.startsWith(u"striprtf-r/"_qs)) {
+            reference = QString::fromUtf8(readFile(QString(path).replace(u".rtf"_qs, u".ans"_qs)));
+            if (reference.isEmpty())
+                continue; // no reference text; read and saved in savedFilesKeepEveryWord
         } else if (file.startsWith(u"rtfparserkit/raw/"_qs)) {
             continue; // raw token dumps: destinations and symbols are not interpreted there
         } else if (QFile::exists(QString(path).replace(u".rtf"_qs, u".txt"_qs))) {
@@ -163,11 +243,13 @@ void TestRtfCorpus::textMatchesReference_data()
         if (file.endsWith(u"testGitHubIssue6.rtf"_qs))
             reference.remove(
                 QRegularExpression(u"^\\s*\\."_qs)); // the page header's text; headers are skipped
-        if (file == u"rtfjs/sample/source.rtf"_qs) {
+        if (file == u"rtfjs/sample/source.rtf"_qs)
             reference.replace(u"a bit of hidden"_qs,
                               u"a bit of "_qs); // rtf.js shows \v hidden text; it is hidden
-            reference.replace(u'·', u'•');      // the list's Symbol bullet \'b7, which Symbol draws as •
-        }
+        // The lists' bullet \'b7 in Symbol (in import-image a font named Symbol without its
+        // character set), which rtf.js reads as Windows-1252 and Symbol draws as •.
+        if (file == u"rtfjs/sample/source.rtf"_qs || file == u"rtfjs/import-image/source.rtf"_qs)
+            reference.replace(u'·', u'•');
         if (file.startsWith(u"rtfjs/wmf"_qs))
             mode = u"subsequence"_qs; // rtf.js adds the text of drawing objects (text boxes), which we skip
         if (file == u"striprtf/rtf/encoding.rtf"_qs)
@@ -185,7 +267,7 @@ void TestRtfCorpus::textMatchesReference()
     QVERIFY2(!reference.isEmpty() || file.contains(u"simplepng"_qs), "no reference text");
     TRichEdit edit;
     QVERIFY(load(edit, readFile(corpus + QLatin1Char('/') + file)));
-    QString mine = documentText(*edit.document());
+    QString mine = mode == u"letters"_qs ? textWithKept(*edit.document()) : documentText(*edit.document());
     QString theirs = reference;
     if (file.startsWith(u"striprtf/"_qs)) {
         // striprtf ends table cells with '|', we with a tab; '|' in the text itself goes the same way.
@@ -198,12 +280,32 @@ void TestRtfCorpus::textMatchesReference()
         mine.remove(u"Aspose.Words for .NET 13.9.0.0;"_qs); // "{*\generator" lacks its backslash: plain text
     mine = withoutSpace(mine);
     theirs = withoutSpace(theirs);
-    if (mode == u"prefix"_qs)
+    if (mode == u"letters"_qs)
+        QCOMPARE(letters(mine), letters(theirs));
+    else if (mode == u"prefix"_qs)
         QVERIFY2(theirs.startsWith(mine), qPrintable(mine.left(200)));
     else if (mode == u"subsequence"_qs)
         QVERIFY2(mine.size() > theirs.size() / 2 && isSubsequence(mine, theirs), qPrintable(mine.left(200)));
     else
         QCOMPARE(mine, theirs);
+}
+
+// Every file opened and saved as a note: the save reads back to the same text with the same hidden
+// pieces and footnotes, and saves to the same bytes again.
+void TestRtfCorpus::savedFilesKeepEveryWord()
+{
+    QDirIterator it(corpus, {u"*.rtf"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(corpus).relativeFilePath(path);
+        TRichEdit edit;
+        QVERIFY(load(edit, readFile(path)));
+        const QByteArray saved = edit.SaveRtf();
+        TRichEdit again;
+        QVERIFY2(again.LoadRtf(saved), qPrintable(name));
+        QCOMPARE(textWithKept(*again.document()), textWithKept(*edit.document()));
+        QVERIFY2(again.SaveRtf() == saved, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestRtfCorpus)

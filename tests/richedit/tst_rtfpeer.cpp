@@ -140,6 +140,7 @@ class TestRtfPeer : public QObject
     QString soffice;
     QMap<QString, QList<Paragraph>> written; // documents we write, by name
     QMap<QString, QByteArray> html;          // documents LibreOffice writes as RTF, from this HTML
+    QStringList fixtures;                    // files of fixtures/, converted as they are and saved by us
 
     bool convert(const QString& to, const QStringList& files, const QStringList& extra = {});
 
@@ -151,6 +152,8 @@ private slots:
     void peerReadsOurFormats();
     void weReadPeerFormats_data();
     void weReadPeerFormats();
+    void peerShowsTheSameWordsAfterOurSave_data();
+    void peerShowsTheSameWordsAfterOurSave();
 };
 
 bool TestRtfPeer::convert(const QString& to, const QStringList& files, const QStringList& extra)
@@ -265,13 +268,41 @@ void TestRtfPeer::initTestCase()
         "Zeichen {\\f1\\'b7\\'e5} {\\f2\\'fc\\'a7}\\par}");
     symbols.close();
 
-    QStringList ours, theirs;
+    // Files of other programs' constructs, as they are and as we save them.
+    // Files of other programs' constructs, as they are and as we save them: our fixtures and the
+    // small outside files of other RTF readers' test suites.
+    QStringList fixtures;
+    const QList<QPair<QString, QString>> folders{{QStringLiteral(FIXTURES_DIR), QString()},
+                                                 {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
+                                                 {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
+    for (const auto& [folder, prefix] : folders) {
+        for (const QString& file : QDir(folder).entryList({u"*.rtf"_qs}, QDir::Files)) {
+            const QString name = prefix + file.chopped(4);
+            const QByteArray original = readFile(folder + u'/' + file);
+            QFile copy(dir.filePath(u"fixture-"_qs + name + u".rtf"_qs));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(original);
+            QTextDocument doc;
+            QVERIFY(Rtf::Read(original, doc));
+            QFile saved(dir.filePath(u"resaved-"_qs + name + u".rtf"_qs));
+            QVERIFY(saved.open(QIODevice::WriteOnly));
+            saved.write(Rtf::Write(doc));
+            fixtures << name;
+        }
+    }
+    QVERIFY(!fixtures.isEmpty());
+    this->fixtures = fixtures;
+
+    QStringList ours, theirs, both;
     for (const QString& name : written.keys())
         ours << name + u".rtf"_qs;
     for (const QString& name : html.keys())
         theirs << name + u".html"_qs;
+    both = ours;
+    for (const QString& name : fixtures)
+        both << u"fixture-"_qs + name + u".rtf"_qs << u"resaved-"_qs + name + u".rtf"_qs;
     QVERIFY2(convert(u"txt:Text (encoded):UTF8"_qs, ours), "LibreOffice: RTF to text");
-    QVERIFY2(convert(u"html:HTML (StarWriter)"_qs, ours), "LibreOffice: RTF to HTML");
+    QVERIFY2(convert(u"html:HTML (StarWriter)"_qs, both), "LibreOffice: RTF to HTML");
     QVERIFY2(convert(u"rtf:Rich Text Format"_qs, theirs, {u"--infilter=HTML (StarWriter)"_qs}),
              "LibreOffice: HTML to RTF");
     QVERIFY2(convert(u"rtf:Rich Text Format"_qs, {u"peer-symbols.doc.rtf"_qs}), "LibreOffice: RTF to RTF");
@@ -386,6 +417,43 @@ void TestRtfPeer::weReadPeerFormats()
     QCOMPARE(describeFormat(formatAt(again, at), again.defaultFont()),
              describeFormat(formatAt(doc, at), doc.defaultFont()));
     QCOMPARE(Rtf::Write(again), Rtf::Write(doc));
+}
+
+// The words LibreOffice shows of a file of another program, before and after our save: hidden
+// text, footnotes, table cells, list items. Only words of letters count: list marks that LibreOffice
+// numbers itself are text in a note.
+void TestRtfPeer::peerShowsTheSameWordsAfterOurSave_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString& name : fixtures)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
+{
+    QFETCH(QString, name);
+    const auto words = [this](const QString& file) {
+        QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
+        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        html.replace(QRegularExpression(u"<[^>]*>"_qs), u" "_qs);
+        const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+        QStringList out;
+        static const QRegularExpression word(u"\\p{L}+"_qs);
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            out << it.next().captured();
+        return out;
+    };
+    const QStringList before = words(u"fixture-"_qs + name);
+    const QStringList after = words(u"resaved-"_qs + name);
+    QVERIFY(!before.isEmpty());
+    if (name == u"pandoc-table_simple"_qs) {
+        // Its rows define one cell boundary for four cells: LibreOffice shows the first cell of each
+        // row only. Our save gives every cell a boundary, so LibreOffice shows all of them.
+        QCOMPARE(before, (QStringList{u"A"_qs, u"E"_qs}));
+        QCOMPARE(after, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
+        return;
+    }
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TestRtfPeer)

@@ -44,6 +44,11 @@ private slots:
     void hostileInput_data();
     void hostileInput();
     void everyTruncationReads();
+    void outsideConstructs_data();
+    void outsideConstructs();
+    void keptContent_data();
+    void keptContent();
+    void tableCells();
 };
 
 void TestRtfReader::text_data()
@@ -92,10 +97,10 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}") << u"Link"_qs;
     QTest::newRow("field instruction without star skipped")
         << QByteArray("{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 1}}}") << u"1"_qs;
-    QTest::newRow("table cells in reading order")
+    QTest::newRow("table cells are paragraphs in reading order")
         << QByteArray("{\\rtf1 \\trowd\\cellx100\\cellx200\\pard\\intbl A\\cell B\\cell\\row after}")
-        << u"A\tB\t\nafter"_qs;
-    QTest::newRow("hidden text dropped") << QByteArray("{\\rtf1 a{\\v b}c\\v d\\v0 e}") << u"ace"_qs;
+        << u"A\nB\nafter"_qs;
+    QTest::newRow("hidden text not shown") << QByteArray("{\\rtf1 a{\\v b}c\\v d\\v0 e}") << u"ace"_qs;
     QTest::newRow("a hidden paragraph mark still ends its paragraph")
         << QByteArray("{\\rtf1 a{\\v\\par}b\\v c\\par\\v0 d}") << u"a\nb\nd"_qs;
     QTest::newRow("a star inside a group is no destination")
@@ -155,8 +160,10 @@ void TestRtfReader::codePages_data()
     QTest::newRow("950 Chinese") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f6 \\'a4\\'a4\\'b0\\'ea}")
                                  << u"中國"_qs;
     QTest::newRow("874 Thai") << QByteArray("{\\rtf1\\ansi" + fonts + "\\f8 \\'a1}") << u"ก"_qs;
-    QTest::newRow("symbol bytes show their Unicode equivalent, ASCII keeps its value")
-        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7\\'e5a}") << u"•∑a"_qs;
+    QTest::newRow("symbol bytes and letters show their Unicode equivalent")
+        << QByteArray("{\\rtf1\\ansi" + fonts + "\\f9 \\'b7\\'e5a1}") << u"•∑α1"_qs;
+    QTest::newRow("a font named Symbol without its character set")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Symbol;}}\\f0 \\'b7a}") << u"•α"_qs;
     QTest::newRow("cpg65001 UTF-8 font")
         << QByteArray("{\\rtf1\\ansi" + fonts + "\\f10 \\'e4\\'b8\\'ad}") << u"中"_qs;
     QTest::newRow("pc 437") << QByteArray("{\\rtf1\\pc \\'81}") << u"ü"_qs;
@@ -365,7 +372,172 @@ void TestRtfReader::everyTruncationReads()
     }
     QTextDocument doc;
     QVERIFY(Rtf::Read(rtf, doc));
-    QCOMPARE(documentText(doc), u"おa😀ü\ny\t\n"_qs);
+    QCOMPARE(documentText(doc), u"おa😀ü\ny\n"_qs);
+}
+
+// Constructs of other programs' files (fixtures/, also read by LibreOffice in tst_rtfpeer): the text
+// shown, each paragraph's alignment and indent, and the format of a marked piece of text.
+void TestRtfReader::outsideConstructs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("paragraphs"); // per paragraph "alignment li=… ri=… fi=…"; empty: not checked
+    QTest::addColumn<QString>("marker");         // the format of its first character is checked
+    QTest::addColumn<QString>("format");
+    const QString arial = u"font=Arial size=12"_qs;
+    QTest::newRow("hidden text is kept, not shown")
+        << u"hidden.rtf"_qs << u"Sichtbarweiter\nEnde\n\nletzte Zeile"_qs << QStringList{} << u"weiter"_qs
+        << arial;
+    QTest::newRow("footnotes are kept, not shown")
+        << u"footnote.rtf"_qs << u"Text mit Fußnote. Und weiter.\nZweite\n"_qs << QStringList{} << u"."_qs
+        << u"font=Times New Roman size=12"_qs;
+    QTest::newRow("paragraph properties of a group closed before the paragraph's end")
+        << u"group-paragraph.rtf"_qs
+        << u"Blocksatz aus einer Gruppe, wie Outlook ihn schreibt\nzentriert\nlinks danach\nrechtslinks zuletzt\n"_qs
+        << QStringList{u"justify li=0 ri=0 fi=0"_qs, u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,
+                       u"left li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs}
+        << u"Blocksatz"_qs << arial;
+    QTest::newRow("formats of a paragraph style")
+        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs
+        << QStringList{u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs}
+        << u"Titel"_qs << u"font=Arial size=10 bold"_qs;
+    QTest::newRow("formats of a character style")
+        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs << QStringList{} << u"Code"_qs
+        << u"font=Courier New size=12 italic"_qs;
+    QTest::newRow("legacy list marks made from their numbering")
+        << u"legacy-list.rtf"_qs
+        << u"•\tErster Punkt\n•\tZweiter Punkt\n1.\tEins\n2.\tZwei\n3.\tDrei mit Listentext\n"
+           u"•\tListenpunkt in Arial\n"_qs
+        << QStringList{u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
+                       u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
+                       u"left li=0 ri=0 fi=0"_qs}
+        << u"•"_qs << u"font=Symbol size=12 charset=2"_qs;
+    QTest::newRow("a charset beyond 255 reads in the document's Mac code page")
+        << u"mac-charset.rtf"_qs << u"Ärger über große Straßen"_qs << QStringList{} << u"Ä"_qs
+        << u"font=Helvetica size=12"_qs;
+    QTest::newRow("letters in a Symbol font are Greek")
+        << u"symbol-letters.rtf"_qs << u"Winkel αβγ und • Punkt\n"_qs << QStringList{} << u"β"_qs
+        << u"font=Symbol size=12 charset=2"_qs;
+    QTest::newRow("raised and lowered text at paragraph ends")
+        << u"raised-end.rtf"_qs << u"Formel x2\nWasser H2\nVersetzthoch\nUnd das Ende bleibt\n"_qs
+        << QStringList{} << u"hoch"_qs << u"font=Arial size=12 offset=6"_qs;
+    QTest::newRow("Cyrillic") << u"cyrillic.rtf"_qs << u"Курс по работе\n"_qs << QStringList{} << u"К"_qs
+                              << u"font=Arial size=12 charset=204"_qs;
+    QTest::newRow("table cells keep their own alignment")
+        << u"table.rtf"_qs << u"links\nmitte\nrechts\nA\nzweiter Absatz\nB\nC\nNach der Tabelle\n"_qs
+        << QStringList{u"left li=0 ri=0 fi=0"_qs,  u"center li=0 ri=0 fi=0"_qs, u"right li=0 ri=0 fi=0"_qs,
+                       u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
+                       u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs}
+        << u"mitte"_qs << arial;
+}
+
+void TestRtfReader::outsideConstructs()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, paragraphs);
+    QFETCH(QString, marker);
+    QFETCH(QString, format);
+    QFile f(QStringLiteral(FIXTURES_DIR "/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTextDocument* doc = read(f.readAll(), this);
+    QVERIFY(doc);
+    const QString text = documentText(*doc);
+    QCOMPARE(text, expected);
+    if (!paragraphs.isEmpty()) {
+        QStringList blocks;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            blocks << describeBlock(b.blockFormat());
+        QCOMPARE(blocks, paragraphs);
+    }
+    const int at = text.indexOf(marker);
+    QVERIFY(at >= 0);
+    QString description = describeFormat(formatAt(*doc, at), doc->defaultFont());
+    description.remove(u" charset=0"_qs);
+    QCOMPARE(description, format);
+}
+
+// What is kept without being shown, and where: "text>" for a piece before the character at the
+// start of text, "¶n" for one at the end of paragraph n.
+void TestRtfReader::keptContent_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("hidden text before the next character")
+        << QByteArray("{\\rtf1 a{\\v b}c}") << QStringList{u"c> {\\v b}"_qs};
+    QTest::newRow("hidden text toggled off")
+        << QByteArray("{\\rtf1 a\\v b\\v0 c}") << QStringList{u"c> {\\v b}"_qs};
+    QTest::newRow("plain ends hidden text") << QByteArray("{\\rtf1 \\v a\\plain b}") << QStringList{u"b> {\\v a}"_qs};
+    QTest::newRow("bold hidden text, escapes and Unicode")
+        << QByteArray("{\\rtf1 {\\v\\b \\{x\\}\\tab\\'e4\\u8364?}c}")
+        << QStringList{u"c> {\\v\\b \\{x\\}\\tab \\u228 ?\\u8364 ?}"_qs};
+    QTest::newRow("hidden text at a paragraph's end")
+        << QByteArray("{\\rtf1 a{\\v b}\\par c}") << QStringList{u"¶0 {\\v b}"_qs};
+    QTest::newRow("hidden text at the document's end") << QByteArray("{\\rtf1 a{\\v b}}") << QStringList{u"¶0 {\\v b}"_qs};
+    QTest::newRow("a footnote with its marks")
+        << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note\\par two}.}")
+        << QStringList{u".> {\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} Note\\par two}"_qs};
+    QTest::newRow("an endnote") << QByteArray("{\\rtf1 a{\\footnote\\ftnalt E}b}")
+                                << QStringList{u"b> {\\footnote\\ftnalt\\pard\\plain E}"_qs};
+    QTest::newRow("a footnote cut off by the document's end")
+        << QByteArray("{\\rtf1 a{\\footnote N") << QStringList{u"¶0 {\\footnote\\pard\\plain N}"_qs};
+    QTest::newRow("hidden text in a footnote is the footnote's")
+        << QByteArray("{\\rtf1 a{\\footnote {\\v N}}b}") << QStringList{u"b> {\\footnote\\pard\\plain N}"_qs};
+    QTest::newRow("two pieces in a row") << QByteArray("{\\rtf1 a{\\v x}b{\\v x}c}")
+                                         << QStringList{u"b> {\\v x}"_qs, u"c> {\\v x}"_qs};
+}
+
+void TestRtfReader::keptContent()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QStringList kept;
+    QSet<int> ids;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.hasProperty(KeptRtfProperty)) {
+                kept << it.fragment().text().left(1) + u"> "_qs + f.stringProperty(KeptRtfProperty);
+                ids.insert(f.intProperty(KeptIdProperty));
+            }
+        }
+        if (b.blockFormat().hasProperty(KeptRtfProperty)) {
+            kept << u"¶%1 "_qs.arg(b.blockNumber()) + b.blockFormat().stringProperty(KeptRtfProperty);
+            ids.insert(b.blockFormat().intProperty(KeptIdProperty));
+        }
+    }
+    QCOMPARE(kept, expected);
+    QCOMPARE(ids.size(), expected.size()); // every piece has an id of its own
+    QVERIFY(!ids.contains(0));
+}
+
+// Cells are paragraphs that carry their row's boundaries; the last paragraph of a cell ends it.
+void TestRtfReader::tableCells()
+{
+    QTextDocument* doc = read("{\\rtf1 \\trowd\\cellx1000\\cellx2500\\pard\\intbl A\\par B\\cell C\\cell\\row"
+                              "\\trowd\\cellx900\\pard\\intbl D\\row\\pard E\\par\\intbl F\\par\\pard G}",
+                              this);
+    QVERIFY(doc);
+    QStringList cells;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QList<int> row = b.blockFormat().property(TableRowProperty).value<QList<int>>();
+        QStringList bounds;
+        for (int x : row)
+            bounds << QString::number(x);
+        cells << u"%1 [%2] %3"_qs.arg(b.text(), bounds.join(u' '))
+                     .arg(b.blockFormat().intProperty(CellEndProperty));
+    }
+    // A paragraph in a table that no \cell or \row ends (F) is a plain paragraph.
+    QCOMPARE(cells, (QStringList{u"A [1000 2500] 0"_qs, u"B [1000 2500] 1"_qs, u"C [1000 2500] 2"_qs,
+                                 u"D [900] 2"_qs, u"E [] 0"_qs, u"F [] 0"_qs, u"G [] 0"_qs}));
+    // A row cut off by the document's end ends before its last paragraph.
+    QTextDocument* cut = read("{\\rtf1 \\trowd\\cellx100\\pard\\intbl A\\cell B", this);
+    QVERIFY(cut);
+    QCOMPARE(documentText(*cut), u"A\nB"_qs);
+    QCOMPARE(cut->firstBlock().blockFormat().intProperty(CellEndProperty), int(RowEnds));
+    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableRowProperty));
 }
 
 QTEST_MAIN(TestRtfReader)

@@ -123,6 +123,10 @@ private slots:
     void writerDeclaresUnicodeSkipOnlyWhenUsed();
     void writerSpellsWhatPeersRead_data();
     void writerSpellsWhatPeersRead();
+    void outsideFilesSaveWhatTheyHold_data();
+    void outsideFilesSaveWhatTheyHold();
+    void keptContentWrittenOnce();
+    void tablesWrittenWhateverTheirCells();
 };
 
 void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
@@ -163,7 +167,7 @@ void TestRtfRoundTrip::writerDeclaresUnicodeSkipOnlyWhenUsed()
     doc.setPlainText(u"Ω"_qs);
     const QByteArray unicode = Rtf::Write(doc);
     QVERIFY(unicode.contains("\\uc1"));
-    QVERIFY(unicode.contains("\\u937?"));
+    QVERIFY(unicode.contains("\\u937 ?"));
 }
 
 void TestRtfRoundTrip::writerSpellsWhatPeersRead_data()
@@ -184,7 +188,7 @@ void TestRtfRoundTrip::writerSpellsWhatPeersRead_data()
         << QStringList{};
     QTest::newRow("default character set as Unicode with a Windows-1252 fallback")
         << QByteArray(fonts + "\\f1 Gr\\u252\\'fc\\u223\\'df\\u8364?\\u937?}")
-        << QStringList{"Gr\\u252\\'fc\\u223\\'df\\u8364\\'80\\u937?"} << QStringList{};
+        << QStringList{"Gr\\u252 \\'fc\\u223 \\'df\\u8364 \\'80\\u937 ?"} << QStringList{};
     QTest::newRow("super and sub closed where the next run starts")
         << QByteArray(fonts + "a\\super b\\nosupersub c\\sub d\\nosupersub e}")
         << QStringList{"\\plain\\nosupersub\\f1\\fs24 c", "\\plain\\nosupersub\\f1\\fs24 e"} << QStringList{};
@@ -222,6 +226,123 @@ void TestRtfRoundTrip::writerSpellsWhatPeersRead()
     again.setDefaultFont(noteFont);
     QVERIFY(Rtf::Read(rtf, again));
     QCOMPARE(Rtf::Write(again), rtf);
+}
+
+// Everything a format of the document keeps, per paragraph and character, with kept pieces of RTF.
+QStringList keptContents(const QTextDocument& doc)
+{
+    QStringList out = contents(doc);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QStringList row;
+        for (int x : bf.property(TableRowProperty).value<QList<int>>())
+            row << QString::number(x);
+        out << u"paragraph %1 row [%2] cell end %3 kept %4"_qs.arg(b.blockNumber())
+                   .arg(row.join(u' '))
+                   .arg(bf.intProperty(CellEndProperty))
+                   .arg(bf.stringProperty(KeptRtfProperty));
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(KeptRtfProperty))
+                out << it.fragment().text() + u" kept "_qs + it.fragment().charFormat().stringProperty(KeptRtfProperty);
+    }
+    return out;
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(QStringLiteral(FIXTURES_DIR "/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files of other programs, saved: what the save must hold, and that it reads back to the same
+// document, which saves to the same bytes.
+void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("contains");
+    QTest::newRow("hidden text as \\v")
+        << u"hidden.rtf"_qs
+        << QStringList{"Sichtbar{\\v  versteckt }weiter", "Ende{\\v\\b  fett versteckt}\\par", "{\\v nur versteckt}\\par"};
+    QTest::newRow("footnotes as footnotes")
+        << u"footnote.rtf"_qs
+        << QStringList{"note{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} Die Fu\\u223 ?note selbst.}.",
+                       "Zweite{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} Noch eine\\par zweiter "
+                       "Absatz.}\\par"};
+    QTest::newRow("a table with its cells' boundaries and alignments")
+        << u"table.rtf"_qs
+        << QStringList{"\\trowd\\cellx2000\\cellx4000\\cellx6000\r\n\\pard\\intbl \\plain\\f1\\fs24 links\\cell\r\n",
+                       "\\pard\\intbl\\qc mitte\\cell", "\\pard\\intbl\\qr rechts\\cell\\row", "\\pard\\intbl A\\par",
+                       "\\pard\\intbl zweiter Absatz\\cell", "\\pard\\intbl\\qc C\\cell\\row\r\n\\pard Nach"};
+    QTest::newRow("raised text closed before each paragraph's end")
+        << u"raised-end.rtf"_qs
+        << QStringList{"\\super 2\\nosupersub\\par", "\\sub 2\\nosupersub\\par", "\\up6 hoch\\up0\\par"};
+    QTest::newRow("Unicode with a space before the fallback") << u"cyrillic.rtf"_qs
+                                                              << QStringList{"\\u1050 ?\\u1091 ?"};
+    QTest::newRow("Symbol letters as they were read")
+        << u"symbol-letters.rtf"_qs << QStringList{"\\fcharset2 Symbol;", "abg", "\\'b7"};
+    QTest::newRow("styles as direct formats") << u"stylesheet.rtf"_qs
+                                              << QStringList{"\\pard\\qc \\plain\\f1\\fs20\\b Titel"};
+    QTest::newRow("everything together") << u"mixed.rtf"_qs << QStringList{"\\footnote", "{\\v geheimem }", "\\cell\\row"};
+}
+
+void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, contains);
+    const QFont base(QStringLiteral("MS Sans Serif"), 8);
+    QTextDocument doc;
+    doc.setDefaultFont(base);
+    QVERIFY(Rtf::Read(fixture(file), doc));
+    const QByteArray rtf = Rtf::Write(doc);
+    for (const QString& piece : contains)
+        QVERIFY2(rtf.contains(piece.toLatin1()), qPrintable(piece + u"\n"_qs + QString::fromLatin1(rtf)));
+    QTextDocument again;
+    again.setDefaultFont(base);
+    QVERIFY(Rtf::Read(rtf, again));
+    QCOMPARE(keptContents(again), keptContents(doc));
+    QCOMPARE(Rtf::Write(again), rtf);
+}
+
+// A kept piece copied to typed text or to a new paragraph is written once.
+void TestRtfRoundTrip::keptContentWrittenOnce()
+{
+    QTextDocument doc;
+    QVERIFY(Rtf::Read("{\\rtf1 a{\\v x}b{\\v y}\\par c}", doc));
+    QTextCursor c(&doc);
+    c.setPosition(2); // after "b", which carries "x"
+    c.insertText(u"123"_qs);
+    c.setPosition(doc.findBlockByNumber(0).position() + doc.findBlockByNumber(0).length() - 1);
+    c.insertBlock(); // the new paragraph copies the format that carries "y"
+    c.insertText(u"neu"_qs);
+    QCOMPARE(documentText(doc), u"ab123\nneu\nc"_qs);
+    const QByteArray rtf = Rtf::Write(doc);
+    QCOMPARE(rtf.count("{\\v x}"), 1);
+    QCOMPARE(rtf.count("{\\v y}"), 1);
+    QVERIFY2(rtf.contains("a{\\v x}b123"), rtf.constData());
+}
+
+// Cells added or removed by editing still give a well-formed row: as many boundaries as cells.
+void TestRtfRoundTrip::tablesWrittenWhateverTheirCells()
+{
+    QTextDocument doc;
+    QVERIFY(Rtf::Read("{\\rtf1 \\trowd\\cellx1000\\cellx3000\\pard\\intbl A\\cell B\\cell\\row\\pard C}", doc));
+    QTextCursor c(doc.findBlockByNumber(0));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertBlock(); // copies the cell's end: a third cell
+    c.insertText(u"A2"_qs);
+    QByteArray rtf = Rtf::Write(doc);
+    QVERIFY2(rtf.contains("\\trowd\\cellx1000\\cellx3000\\cellx5000\r\n"), rtf.constData());
+    QCOMPARE(rtf.count("\\cell\r\n") + rtf.count("\\cell\\row"), 3);
+    // The row's end deleted: the row still ends before the paragraph after it.
+    c.setPosition(doc.findBlockByNumber(2).position());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.deleteChar();
+    QCOMPARE(documentText(doc), u"A\nA2\nBC"_qs);
+    rtf = Rtf::Write(doc);
+    QVERIFY2(rtf.contains("BC\\cell\\row"), rtf.constData());
+    QTextDocument again;
+    QVERIFY(Rtf::Read(rtf, again));
+    QCOMPARE(documentText(again), u"A\nA2\nBC\n"_qs);
 }
 
 QTEST_MAIN(TestRtfRoundTrip)

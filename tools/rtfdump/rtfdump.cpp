@@ -1,5 +1,6 @@
 // rtfdump FILE | --runs FILE | --resave IN OUT
-// Loads a file as a note does and prints its text, its runs, or saves it again as a note does.
+// Loads a file as a note does and prints its text, its runs (with table cells and the hidden text and
+// footnotes that a note keeps unseen), or saves it again as a note does.
 #include "NoteFile.h"
 #include "NoteFont.h"
 #include "RichEditFormat.h"
@@ -54,13 +55,26 @@ int main(int argc, char** argv)
             ReadNoteFile(args[1], edit);
             int index = 0;
             for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++index) {
-                out << "paragraph " << index << " align=" << alignmentName(b.blockFormat().alignment())
-                    << '\n';
+                const QTextBlockFormat bf = b.blockFormat();
+                out << "paragraph " << index << " align=" << alignmentName(bf.alignment());
+                if (bf.hasProperty(TableRowProperty)) {
+                    QStringList cells;
+                    for (int x : bf.property(TableRowProperty).value<QList<int>>())
+                        cells << QString::number(x);
+                    out << " cell=[" << cells.join(QLatin1Char(' ')) << "]";
+                    if (const int end = bf.intProperty(CellEndProperty))
+                        out << (end == RowEnds ? " row-end" : " cell-end");
+                }
+                out << '\n';
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QTextFragment frag = it.fragment();
+                    if (frag.charFormat().hasProperty(KeptRtfProperty))
+                        out << "  kept " << frag.charFormat().stringProperty(KeptRtfProperty) << '\n';
                     out << "  [" << DescribeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
+                if (bf.hasProperty(KeptRtfProperty))
+                    out << "  kept " << bf.stringProperty(KeptRtfProperty) << '\n';
             }
             return 0;
         }
