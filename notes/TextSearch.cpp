@@ -84,6 +84,80 @@ bool FindNear(const QTextDocument& doc, int from, const TSearchOptions& o, int* 
     return false;
 }
 
+// The whole text of the document searched last, as QTextDocument::toRawText gives it (indexes are
+// document positions), kept until that document changes: searching it again costs no more than
+// QString::indexOf, while reading it costs a walk over all the document's fragments.
+class TextCopy : public QObject
+{
+public:
+    static TextCopy& Of(const QTextDocument& doc)
+    {
+        static TextCopy copy;
+        if (copy.m_doc != &doc)
+            copy.Drop();
+        return copy;
+    }
+
+    // The text, read in steps that report progress when it is not kept; null when stopped.
+    const QString* Text(const QTextDocument& doc, const TSearchProgress& progress)
+    {
+        if (m_doc == &doc && m_text.size() == doc.characterCount() - 1)
+            return &m_text;
+        Drop();
+        const int end = doc.characterCount() - 1;
+        QString text;
+        text.reserve(end);
+        QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+        for (int pos = 0; pos < end;) {
+            if (progress && !progress(pos, end))
+                return nullptr;
+            cursor.setPosition(pos);
+            cursor.setPosition(int(std::min<qsizetype>(end, qsizetype(pos) + Chunk)), QTextCursor::KeepAnchor);
+            // A step whose end falls into a table is widened to the table's edge; one that comes back
+            // otherwise than asked is read whole instead.
+            if (cursor.selectionStart() != pos || cursor.selectionEnd() <= pos) {
+                text = doc.toRawText();
+                break;
+            }
+            text += cursor.selectedText();
+            pos = cursor.selectionEnd();
+        }
+        if (text.size() != end)
+            text = doc.toRawText();
+        m_text = std::move(text);
+        m_doc = &doc;
+        // Any change, and the document's end, drop the copy (and its memory) at once. A document reports
+        // its changes only once it has a layout (a note's always has one).
+        doc.documentLayout();
+        m_changed = connect(&doc, &QTextDocument::contentsChange, this, [this] { Drop(); });
+        m_destroyed = connect(&doc, &QObject::destroyed, this, [this] { Drop(); });
+        return &m_text;
+    }
+
+private:
+    void Drop()
+    {
+        disconnect(m_changed);
+        disconnect(m_destroyed);
+        m_doc = nullptr;
+        m_text = QString();
+    }
+
+    const QTextDocument* m_doc = nullptr;
+    QString m_text;
+    QMetaObject::Connection m_changed, m_destroyed;
+};
+
+// Progress of one part of a search that has two (reading the text, searching it), as parts of the whole.
+TSearchProgress Part(const TSearchProgress& progress, int part)
+{
+    if (!progress)
+        return {};
+    return [progress, part](qint64 done, qint64 total) {
+        return progress(part * total + done, 2 * total);
+    };
+}
+
 } // namespace
 
 TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions& options, int* found,
@@ -99,13 +173,17 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
     if (options.backward ? reached < 0 : reached >= doc.characterCount() - 1)
         return TSearchResult::NotFound;
 
-    // The rest through one copy of the whole text, in steps that report progress. The raw text counts
-    // positions as the document does: a paragraph break is one character.
-    const QString raw = doc.toRawText();
+    // The rest through a copy of the whole text, searched in steps that report progress. The raw text
+    // counts positions as the document does: a paragraph break is one character.
+    const QString* text = TextCopy::Of(doc).Text(doc, Part(progress, 0));
+    if (!text)
+        return TSearchResult::Stopped;
+    const QString raw = *text; // shared, not copied: safe if the kept copy is dropped meanwhile
+    const TSearchProgress searched = Part(progress, 1);
     const qsizetype total = options.backward ? reached + 1 : raw.size() - reached;
     if (!options.backward) {
         for (qsizetype pos = reached; pos + n <= raw.size(); pos += Chunk) {
-            if (progress && !progress(pos - reached, total))
+            if (searched && !searched(pos - reached, total))
                 return TSearchResult::Stopped;
             const qsizetype i = FindForward(raw, pos, std::min(raw.size() - n, pos + Chunk - 1), options);
             if (i >= 0) {
@@ -116,7 +194,7 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
     } else {
         // A match ends at reached or earlier: it starts at reached - n or earlier.
         for (qsizetype last = std::min<qsizetype>(reached, raw.size()) - n; last >= 0; last -= Chunk) {
-            if (progress && !progress(reached - last, total))
+            if (searched && !searched(reached - last, total))
                 return TSearchResult::Stopped;
             const qsizetype i = FindBackward(raw, std::max<qsizetype>(0, last - Chunk + 1), last, options);
             if (i >= 0) {
@@ -167,10 +245,14 @@ int ReplaceAll(QTextDocument& doc, const TSearchOptions& options, const QString&
         return 0;
     TSearchOptions forward = options;
     forward.backward = false;
-    const QString raw = doc.toRawText();
+    const QString* text = TextCopy::Of(doc).Text(doc, Part(progress, 0));
+    if (!text)
+        return -1;
+    const QString raw = *text; // shared, not copied: safe if the kept copy is dropped meanwhile
+    const TSearchProgress searched = Part(progress, 1);
     std::vector<int> hits;
     for (qsizetype pos = 0; pos + n <= raw.size(); pos += Chunk) {
-        if (progress && !progress(pos, raw.size()))
+        if (searched && !searched(pos, raw.size()))
             return -1;
         const qsizetype last = std::min(raw.size() - n, pos + Chunk - 1);
         qsizetype i = FindForward(raw, std::max(pos, hits.empty() ? 0 : qsizetype(hits.back()) + n), last, forward);

@@ -153,8 +153,17 @@ private slots:
             QCOMPARE(FindText(doc, 12, options, &at), TSearchResult::Found);
             QCOMPARE(selected(doc, at, 4), QStringLiteral("Ziel"));
             QVERIFY(at > 500000);
+            const int far = at;
             QCOMPARE(FindText(doc, 12, {QStringLiteral("zelle"), false, true, false}, &at), TSearchResult::Found);
             QCOMPARE(selected(doc, at, 5), QStringLiteral("Zelle"));
+            // The text read for that search is not used once the document has changed.
+            QTextCursor middle(&doc);
+            middle.setPosition(300000);
+            middle.movePosition(QTextCursor::StartOfBlock);
+            middle.insertText(QStringLiteral("Mitte Ziel\n"));
+            QCOMPARE(FindText(doc, 12, options, &at), TSearchResult::Found);
+            QCOMPARE(at, middle.position() - 5);
+            QVERIFY(at < far);
         } else {
             QCOMPARE(FindText(doc, from - 20, options, &at), TSearchResult::Found);
             QCOMPARE(at, expected);
@@ -316,6 +325,22 @@ private slots:
         // Ctrl+Y does it again.
         QTest::keyClick(edit(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(edit()->toPlainText(), QStringLiteral("Blau, Blau und rotweiß"));
+    }
+
+    // A dialog that covers the match moves off it.
+    void dialogMovesOffTheMatch()
+    {
+        type(edit(), QStringLiteral("Ziel"));
+        edit()->SetSelection(0, 0);
+        const QRect caret = edit()->cursorRect();
+        const QRect line(edit()->viewport()->mapToGlobal(caret.topLeft()), QSize(30, caret.height()));
+        QTest::keyClick(edit(), Qt::Key_F, Qt::ControlModifier);
+        dialog()->move(line.topLeft() - QPoint(10, 5));
+        QTRY_VERIFY(dialog()->frameGeometry().intersects(line));
+        in<QLineEdit>("findText")->setText(QStringLiteral("ziel"));
+        in<QPushButton>("findNext")->click();
+        QCOMPARE(edit()->SelLength(), 4);
+        QTRY_VERIFY(!dialog()->frameGeometry().intersects(line));
     }
 
     // The dialog works on the note in front: the one the frame shows active.
