@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
@@ -19,6 +20,8 @@ void LoadGermanTranslation(QApplication& app)
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    // Dates, sizes and file type names in Qt's dialogs follow the default locale, not the translator.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 int RunProgram(int argc, char* argv[])

@@ -2,7 +2,7 @@
 
 class QApplication;
 
-// Loads Qt's German texts, whatever the locale.
+// Loads Qt's German texts and makes German the default locale, whatever the session's language.
 void LoadGermanTranslation(QApplication& app);
 
 // The whole run: application object, title, frame window, event loop.

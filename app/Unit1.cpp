@@ -112,6 +112,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Application->Run([this] { Neu1Click(); }); }},
         {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Application->Run([this] { Oeffnen1Click(); }); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Application->Run([this] { Beenden1Click(); }); }},
         {QKeySequence(Qt::CTRL | Qt::Key_S), [activeNoteItem] { activeNoteItem(&TForm2::Speichern1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_P), [activeNoteItem] { activeNoteItem(&TForm2::Drucken1); }}};
     for (const auto& [key, command] : keys) {
@@ -281,8 +282,24 @@ void TForm1::OpenFiles(const QStringList& paths)
     if (paths.isEmpty())
         return;
     // Each file as the open command opens it: a new note, then DateiLaden; an error ends only its file.
+    // Notes opened together are cascaded from the area's top left, each a title band further down and
+    // right and made smaller where it would leave the area; one too small starts again at the top.
+    const QSize area = MdiArea->viewport()->size();
+    int step = 0;
     for (const QString& path : paths) {
         auto* note = new TForm2(this);
+        if (paths.size() > 1) {
+            QMdiSubWindow* host = note->Host();
+            const QSize full = host->size();
+            const auto fitted = [&](int offset) { return full.boundedTo(area - QSize(offset, offset)); };
+            int offset = note->contentsMargins().top() * step;
+            if (step > 0 && (fitted(offset).width() < full.width() / 2 || fitted(offset).height() < full.height() / 2)) {
+                step = 0;
+                offset = 0;
+            }
+            host->setGeometry(QRect(QPoint(offset, offset), fitted(offset)));
+            ++step;
+        }
         Application->Run([&] { note->DateiLaden(path); });
     }
     // The empty note of the start-up is not wanted once files are open.

@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     // TOLVANE_HELP_TRACE names a file that gets a line for each request done (used by the tests).
     HelpServer server(int(channel), qEnvironmentVariable("TOLVANE_HELP_TRACE"));

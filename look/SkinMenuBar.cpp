@@ -34,6 +34,7 @@ TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
 {
     DefItemFont = QFont(QStringLiteral("Arial"));
     DefItemFont.setPixelSize(14);
+    setAccessibleName(QStringLiteral("Menüleiste"));
     InstallSkinAccessibility();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

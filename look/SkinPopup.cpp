@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -276,9 +278,18 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
     }
 }
 
+void TbsSkinPopup::WaitForRelease()
+{
+    m_waitRelease = true;
+    m_dragged = false;
+    m_pressAt = QCursor::pos();
+}
+
 void TbsSkinPopup::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (m_waitRelease && (global - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+        m_dragged = true;
     emit PointerMoved(global);
     if (rect().contains(event->position().toPoint()))
         HoverAt(global);
@@ -331,10 +342,13 @@ void TbsSkinPopup::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    // The release of the press that opened the drop-down chooses nothing, wherever it happens.
+    // The release of the press that opened the drop-down chooses nothing where it was pressed; dragged
+    // to an entry, it chooses that entry, as in every desktop's menus.
     if (m_waitRelease) {
         m_waitRelease = false;
-        return;
+        const QPoint global = event->globalPosition().toPoint();
+        if (!m_dragged && (global - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return;
     }
     const int index = EntryAt(event->position().toPoint());
     if (index >= 0 && !m_entries[index].separator && rect().contains(event->position().toPoint()))

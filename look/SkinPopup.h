@@ -33,8 +33,9 @@ public:
     // Shows the drop-down right of anchor (global), or left of it when it does not fit on the right.
     void PopupBeside(const QRect& anchor);
 
-    // The left button that opened the drop-down is still down: its release chooses nothing.
-    void WaitForRelease() { m_waitRelease = true; }
+    // The left button that opened the drop-down is still down: its release chooses nothing where it
+    // was pressed, but chooses the entry it was dragged to.
+    void WaitForRelease();
     void ReleaseSeen() { m_waitRelease = false; }
     bool WaitingForRelease() const { return m_waitRelease; }
 
@@ -113,4 +114,6 @@ private:
     QPointer<QWidget> m_opener;
     int m_openerIndex = -1;
     bool m_waitRelease = false;
+    bool m_dragged = false;
+    QPoint m_pressAt; // global
 };

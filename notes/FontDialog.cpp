@@ -73,6 +73,8 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     m_faceEdit = new QLineEdit(this);
     m_faceEdit->setObjectName(QStringLiteral("face"));
     m_faces = new QListWidget(this);
+    m_faces->setObjectName(QStringLiteral("faces"));
+    m_faces->setAccessibleName(QStringLiteral("Schriftart"));
     m_faces->addItems(QFontDatabase::families());
     m_style = new QComboBox(this);
     m_style->setObjectName(QStringLiteral("style"));
@@ -81,6 +83,8 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     m_sizeEdit->setObjectName(QStringLiteral("size"));
     m_sizeEdit->setValidator(new QIntValidator(1, 1638, m_sizeEdit));
     m_sizes = new QListWidget(this);
+    m_sizes->setObjectName(QStringLiteral("sizes"));
+    m_sizes->setAccessibleName(QStringLiteral("Größe"));
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         m_sizes->addItem(QString::number(size));
 
@@ -212,7 +216,14 @@ bool TFontDialog::Execute()
 {
     const TFontChoice preset = Font;
     Load(preset);
-    if (exec() != QDialog::Accepted)
+    // Every use starts in the face field, not on the button that closed the dialog last time.
+    m_faceEdit->setFocus(Qt::OtherFocusReason);
+    m_faceEdit->selectAll();
+    const int result = exec();
+    // Hidden, the dialog leaves the accessibility tree: without a native window it is no top-level
+    // window of the program. The next use makes a new one.
+    destroy();
+    if (result != QDialog::Accepted)
         return false;
 
     TFontChoice chosen;

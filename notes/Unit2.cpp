@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "FileDrop.h"
+#include "FindDialog.h"
 #include "FontDialog.h"
 #include "NoteFile.h"
 #include "NoteFont.h"
@@ -14,6 +15,8 @@
 #include "TRichEdit.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -118,6 +121,22 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
         auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, item, &QAction::trigger);
     }
+    // The keys of other editors: redo, close (asking as Esc does), exit; find and replace, which have
+    // no menu items.
+    const std::pair<QKeySequence, std::function<void()>> commands[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { RichEdit1->redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), [this] { Schliessen1->trigger(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { Schliessen1->trigger(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Beenden1->trigger(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindDialog()->Open(TFindDialog::Suchen, RichEdit1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_H), [this] { FindDialog()->Open(TFindDialog::Ersetzen, RichEdit1); }},
+        {QKeySequence(Qt::Key_F3), [this] { FindDialog()->FindAgain(RichEdit1, false); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindDialog()->FindAgain(RichEdit1, true); }},
+    };
+    for (const auto& [key, command] : commands) {
+        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [command] { Application->Run(command); });
+    }
 
     // Files dropped on the note open as notes of their own; dragged text goes to the editor as ever.
     auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { m_owner->OpenFiles(files); });
@@ -150,6 +169,11 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
 }
 
 TForm2::~TForm2() = default;
+
+TFindDialog* TForm2::FindDialog() const
+{
+    return TFindDialog::Of(m_owner->ClientArea());
+}
 
 QAction* TForm2::MenuItem(QMenu* menu, const char* name, const QString& caption, void (TForm2::*handler)())
 {
@@ -280,7 +304,13 @@ bool TForm2::SaveAs()
         SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
         SetDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
     }
-    SaveDialog1->selectFile(DateiName);
+    // A folder that is gone (a save into it failed) would leave the dialog where it is, showing the
+    // path relative to that folder: the name alone is pre-filled then.
+    const QFileInfo bound(DateiName);
+    if (DateiName == NoName || !bound.isAbsolute() || bound.absoluteDir().exists())
+        SaveDialog1->selectFile(DateiName);
+    else
+        SaveDialog1->selectFile(bound.fileName());
     const QString path = RunFileDialog(*SaveDialog1);
     if (path.isEmpty())
         return false;

@@ -12,6 +12,7 @@ class TbsBusinessSkinForm;
 class TbsCompressedStoredSkin;
 class TbsSkinData;
 class TbsSkinMainMenuBar;
+class TFindDialog;
 class TFontDialog;
 class TPrintDialog;
 class TPrinterSetupDialog;
@@ -33,6 +34,8 @@ public:
     bool FormCloseQuery();
 
     QString Caption() const { return windowTitle(); }
+    // The frame's find and replace dialog (Ctrl+F, Ctrl+H, F3).
+    TFindDialog* FindDialog() const;
     QMdiSubWindow* Host() const { return m_host; }
 
     QString DateiName;

@@ -11,6 +11,7 @@
 #include "Unit2.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -204,6 +205,86 @@ private slots:
             n->RichEdit1->SetModified(false);
         frame->Beenden1Click();
         QVERIFY(!frame->isVisible());
+    }
+
+    // The keys of other editors: Ctrl+W and Ctrl+F4 close the note as Esc does, asking first; Ctrl+Q
+    // ends the run as "Beenden" does.
+    void closeAndExitKeys_data()
+    {
+        QTest::addColumn<int>("key"); // with Ctrl
+        QTest::addColumn<bool>("exits");
+        QTest::newRow("Ctrl+W closes the note") << int(Qt::Key_W) << false;
+        QTest::newRow("Ctrl+F4 closes the note") << int(Qt::Key_F4) << false;
+        QTest::newRow("Ctrl+Q ends the run") << int(Qt::Key_Q) << true;
+    }
+    void closeAndExitKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, exits);
+        TForm2* note = frame->Notes().first();
+        const auto press = [&] {
+            QApplication::setActiveWindow(frame.get());
+            note->RichEdit1->setFocus();
+            QTRY_VERIFY(note->RichEdit1->hasFocus());
+            QTest::keyClick(note->RichEdit1, Qt::Key(key), Qt::ControlModifier);
+            settle();
+        };
+        type(note->RichEdit1, QStringLiteral("x"));
+        QString text;
+        AnswerMessageBox(QStringLiteral("Abbrechen"), &text);
+        press();
+        QCOMPARE(text, QStringLiteral("Änderungen speichern in ohne Namen?"));
+        QCOMPARE(noteCount(), 1);
+        QVERIFY(frame->isVisible());
+        AnswerMessageBox(QStringLiteral("&Nein"));
+        press();
+        QCOMPARE(noteCount(), exits ? 1 : 0); // the frame's notes go down with it
+        QCOMPARE(frame->isVisible(), !exits);
+    }
+
+    void ctrlQOnTheEmptyFrameEndsTheRun()
+    {
+        frame->Notes().first()->Host()->close();
+        settle();
+        QApplication::setActiveWindow(frame.get());
+        frame->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), frame.get());
+        QTest::keyClick(frame.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!frame->isVisible());
+    }
+
+    // A save into a folder that does not exist fails; the next "Speichern unter" pre-fills the name
+    // alone, not a path relative to the folder the dialog shows.
+    void saveAsAfterAMissingFolderPrefillsTheName()
+    {
+        TForm2* note = frame->Notes().first();
+        type(note->RichEdit1, QStringLiteral("x"));
+        const QString folder = dir.filePath(QStringLiteral("leer"));
+        QDir().mkpath(folder);
+        const QString missing = folder + QStringLiteral("/fehlt/brief.txt");
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->setDirectory(folder);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(missing);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QString error;
+        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        note->Speichernals1->trigger();
+        QCOMPARE(note->DateiName, missing);
+        QVERIFY2(error.startsWith(QStringLiteral("Datei \"%1\"").arg(missing)), qPrintable(error));
+        QString prefilled;
+        AnswerFileDialog(QString(), &prefilled);
+        note->Speichernals1->trigger();
+        QCOMPARE(prefilled, QStringLiteral("brief.txt"));
+        note->RichEdit1->SetModified(false);
+    }
+
+    // Qt's dialogs show dates, sizes and file types in German whatever the session's language.
+    void germanIsTheDefaultLocale()
+    {
+        QCOMPARE(QLocale().language(), QLocale::German);
+        QVERIFY(QLocale().toString(QDate(2026, 12, 13), QLocale::LongFormat).contains(QStringLiteral("Dezember")));
     }
 
     void exitIsAbandonedWhenASaveFails()

@@ -118,6 +118,17 @@ private slots:
             QVERIFY(!n->RichEdit1->Modified());
         // The last one opened is the active note.
         QCOMPARE(frame->MdiArea->activeSubWindow()->widget(), note("b.txt"));
+        // Opened together, they are cascaded: a title band apart, each caption in sight, all inside the
+        // area.
+        const int band = note("a.rtf")->contentsMargins().top();
+        QVERIFY(band > 0);
+        const QRect area = frame->MdiArea->viewport()->rect();
+        const QStringList names{"a.rtf", "fehlt.txt", "b.txt"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QRect r = note(names[i])->Host()->geometry();
+            QCOMPARE(r.topLeft(), QPoint(band * i, band * i));
+            QVERIFY2(area.contains(r), qPrintable(names[i]));
+        }
 
         // Later files never close a note.
         frame->Neu1Click();

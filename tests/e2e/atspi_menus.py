@@ -4,6 +4,10 @@
 atspi_menus.py tree         the note's menu bar lists its items, the editor is named after the note
 atspi_menus.py item NAME    prints the centre of the note's bar item NAME (screen coordinates)
 atspi_menus.py popup NAME   prints the extents of the open drop-down named NAME, or fails
+atspi_menus.py entry NAME ENTRY   prints the centre of ENTRY in the open drop-down NAME
+atspi_menus.py bars         every menu bar on screen is named "Menüleiste"
+atspi_menus.py fontlists    the font dialog's two lists carry their names
+atspi_menus.py nowindow TITLE   the program has no window TITLE, shown or hidden
 """
 import sys
 import time
@@ -71,6 +75,30 @@ def main():
                 print(x + w // 2, y + h // 2, y)
                 return
         sys.exit("FAIL: no item %s" % sys.argv[2])
+    elif what == "entry":
+        for node in walk(app):
+            if node.getRole() == pyatspi.ROLE_POPUP_MENU and node.name == sys.argv[2] and showing(node):
+                for entry in node:
+                    if entry.name == sys.argv[3]:
+                        x, y, w, h = extents(entry)
+                        print(x + w // 2, y + h // 2)
+                        return
+        sys.exit("FAIL: no entry %s in an open %s" % (sys.argv[3], sys.argv[2]))
+    elif what == "bars":
+        bars = [n for n in walk(app) if n.getRole() == pyatspi.ROLE_MENU_BAR and showing(n)]
+        if not bars or any(b.name != "Menüleiste" for b in bars):
+            sys.exit("FAIL: menu bars named %r" % [b.name for b in bars])
+        print("bars ok")
+    elif what == "fontlists":
+        names = sorted(n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_LIST and showing(n))
+        if "Schriftart" not in names or "Größe" not in names:
+            sys.exit("FAIL: lists named %r" % names)
+        print("lists ok")
+    elif what == "nowindow":
+        titles = [w.name for w in app]
+        if sys.argv[2] in titles:
+            sys.exit("FAIL: the program still has a window %s: %r" % (sys.argv[2], titles))
+        print("no window ok")
     elif what == "popup":
         for node in walk(app):
             if node.getRole() == pyatspi.ROLE_POPUP_MENU and node.name == sys.argv[2] and showing(node):

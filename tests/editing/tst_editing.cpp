@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -244,6 +247,48 @@ private slots:
         QVERIFY(f.fontWeight() <= QFont::Normal);
         QCOMPARE(f.foreground().style(), Qt::NoBrush); // the automatic colour
         QCOMPARE(f.fontPointSize(), 8.0);
+    }
+
+    // Each use starts in the face field, typed keys reach the fields: Tab Tab Tab goes from the face
+    // to the size, whatever closed the dialog last time. Closed, it is no window of the program.
+    void fontDialogStartsInTheFaceFieldEveryTime()
+    {
+        type(edit(), QStringLiteral("Text"));
+        edit()->SelectAllText();
+        for (int use = 0; use < 2; ++use) {
+            QString focused, sizeName, facesName;
+            WhenModal([&](QWidget* modal) {
+                // The dialog takes the keys as the window system activates it.
+                const bool keys = QTest::qWaitFor([modal] {
+                    return QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget());
+                });
+                focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                facesName = modal->findChild<QWidget*>(QStringLiteral("faces"))->accessibleName();
+                sizeName = modal->findChild<QWidget*>(QStringLiteral("sizes"))->accessibleName();
+                QWidget* at = QApplication::focusWidget();
+                if (!keys || !at) {
+                    static_cast<QDialog*>(modal)->reject();
+                    return;
+                }
+                for (int tab = 0; tab < 3; ++tab) {
+                    QTest::keyClick(at, Qt::Key_Tab);
+                    at = QApplication::focusWidget();
+                }
+                QTest::keyClicks(at, use == 0 ? QStringLiteral("10") : QStringLiteral("12"));
+                // Closed from its OK button, which Qt would give the focus at the next use.
+                modal->findChild<QDialogButtonBox*>()->buttons().first()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            note->Font1->trigger();
+            QCOMPARE(focused, QStringLiteral("face"));
+            QCOMPARE(facesName, QStringLiteral("Schriftart"));
+            QCOMPARE(sizeName, QStringLiteral("Größe"));
+            QCOMPARE(formatAt(edit(), 1).fontPointSize(), use == 0 ? 10.0 : 12.0);
+            QVERIFY(!note->FontDialog1->isVisible());
+            QVERIFY(!note->FontDialog1->windowHandle());
+            for (const QWindow* window : QGuiApplication::topLevelWindows())
+                QVERIFY(window->title() != QStringLiteral("Schriftart"));
+        }
     }
 
     void cancelledFontDialogChangesNothing()

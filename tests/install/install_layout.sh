@@ -38,9 +38,11 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desk
 grep -qx 'Exec=tolvane-notizen %F' "$desktop" || fail "Exec is not the program name with %F"
 grep -qx 'Icon=tolvane-notizen' "$desktop" || fail "Icon is not the theme icon's name"
 grep -qx 'Name=Tolvane Notizen' "$desktop" || fail "Name"
-for type in application/rtf text/rtf text/plain; do
+for type in application/rtf text/rtf; do
     grep -q "^MimeType=.*$type;" "$desktop" || fail "MimeType lacks $type"
 done
+# Offered for RTF only: every save writes RTF, so a default for plain text would turn text files into RTF.
+if grep -q '^MimeType=.*text/plain' "$desktop"; then fail "the desktop entry offers the program for text/plain"; fi
 [ -f "$prefix/share/icons/hicolor/scalable/apps/tolvane-notizen.svg" ] || fail "no scalable icon"
 appstreamcli validate --no-net "$prefix/share/metainfo/tolvane-notizen.metainfo.xml" >/dev/null ||
     fail "appstreamcli validate refuses the metadata"

@@ -27,9 +27,9 @@ dpkg-deb -e "$deb" "$work/control"
 metainfo=$work/root/usr/share/metainfo/tolvane-notizen.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metadata"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate refuses the metadata"
-# The screenshot it names is the one in the source tree, at its size.
-size=$(identify -format '%wx%h' "$(dirname "$0")/../../docs/screenshot.png" 2>/dev/null || true)
-[ -z "$size" ] || grep -q "width=\"${size%x*}\" height=\"${size#*x}\"" "$metainfo" || fail "screenshot size is not $size"
+# No screenshot address until the project publishes one; no plain text among the media types.
+if grep -q '<screenshot' "$metainfo"; then fail "the metadata names a screenshot"; fi
+if grep -q 'text/plain' "$metainfo"; then fail "the metadata offers text/plain"; fi
 if grep -rl ldconfig "$work/control" 2>/dev/null; then fail "a maintainer script calls ldconfig"; fi
 [ -f "$work/root/usr/share/icons/hicolor/scalable/apps/tolvane-notizen.svg" ] || fail "no scalable icon"
 for page in usr/share/man/man1/tolvane-notizen.1.gz usr/share/man/de/man1/tolvane-notizen.1.gz; do

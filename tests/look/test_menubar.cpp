@@ -103,6 +103,8 @@ private slots:
     void pointerTakesOpenDropDownAlong();
     void releaseOfTheOpeningPress_data();
     void releaseOfTheOpeningPress();
+    void pressDragRelease_data();
+    void pressDragRelease();
     void leavingIntoDropDownRebuildsAndKeepsItOpen();
     void keysInDropDown_data();
     void keysInDropDown();
@@ -348,15 +350,56 @@ void TestMenuBar::releaseOfTheOpeningPress()
         QCOMPARE(popup->geometry().bottom(), item.top() - 1);
     else
         QCOMPARE(popup->geometry().top(), item.bottom() + 2);
-    // The release of that press goes to the drop-down (it has the pointer) and chooses nothing, even
-    // over an entry.
-    QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->EntryRect(0).center());
+    // The release of that press goes to the drop-down (it has the pointer) and chooses nothing where
+    // the button went down.
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->mapFromGlobal(item.center()));
     QVERIFY(popup && popup->isVisible());
     QVERIFY(m_model->triggered.isEmpty());
     // A click inside then chooses.
     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->EntryRect(EntryIndex(popup, "&Schließen")).center());
     QCOMPARE(m_model->triggered, QStringList{"&Schließen"});
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestMenuBar::pressDragRelease_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("entry"); // empty: released back on the item
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("dragged to an entry runs it") << "&Datei" << "S&peichern" << QStringList{"S&peichern"} << false;
+    QTest::newRow("dragged to a disabled entry closes, runs nothing")
+        << "&Bearbeiten" << "&Kopieren" << QStringList{} << false;
+    QTest::newRow("dragged away and back to the item runs nothing") << "&Datei" << "" << QStringList{} << true;
+}
+
+void TestMenuBar::pressDragRelease()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, runs);
+    QFETCH(bool, stillOpen);
+    const QPoint item = m_bar->ItemRect(Item(caption)).center();
+    QTest::mouseMove(m_bar, item);
+    QTest::mousePress(m_bar, Qt::LeftButton, {}, item);
+    QPointer<TbsSkinPopup> popup = m_bar->OpenPopup();
+    QVERIFY(popup);
+    // The pointer moves with the button held: over the drop-down's entries (the drop-down has it).
+    const auto drag = [&](const QPoint& to) {
+        QMouseEvent move(QEvent::MouseMove, to, popup->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(popup, &move);
+    };
+    const QPoint last = popup->EntryRect(popup->EntryCount() - 1).center();
+    drag(last);
+    const QPoint release = entry.isEmpty() ? popup->mapFromGlobal(m_bar->mapToGlobal(item))
+                                           : popup->EntryRect(EntryIndex(popup, entry)).center();
+    if (entry.isEmpty())
+        drag(release);
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, release);
+    QCOMPARE(m_model->triggered, runs);
+    QCOMPARE(bool(popup && popup->isVisible()), stillOpen);
+    QCOMPARE(QApplication::activePopupWidget() != nullptr, stillOpen);
 }
 
 void TestMenuBar::leavingIntoDropDownRebuildsAndKeepsItOpen()
