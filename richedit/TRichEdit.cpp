@@ -1,5 +1,6 @@
 #include "TRichEdit.h"
 
+#include "PasteGuard.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -514,13 +515,12 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
         SealedDocument provider;
-        fragment =
-            QTextDocumentFragment::fromHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
-                                                QString::fromUtf8(source->data(qtRichText)),
-                                            &provider);
+        fragment = PasteGuard::Fragment(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                                            QString::fromUtf8(source->data(qtRichText)),
+                                        &provider, source);
     } else if (html && source->hasHtml()) {
         SealedDocument provider;
-        fragment = QTextDocumentFragment::fromHtml(source->html(), &provider);
+        fragment = PasteGuard::Fragment(source->html(), &provider, source); // too deep: as text
     } else {
         html = false;
         const QString text = source->text();
