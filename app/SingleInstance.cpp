@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "NoteFile.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +12,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -54,24 +58,58 @@ QString TSingleInstance::ServerName()
     return QStringLiteral("tolvane-notizen-%1-%2").arg(::getuid()).arg(DisplayKey());
 }
 
-QString TSingleInstance::ServerPath(const QString& name)
+namespace {
+
+// A folder only this user can use: a real folder (no symbolic link), owned by the user, open to nobody
+// else. With create, it is made (mode 0700) when missing; one of ours with a wider mode is narrowed.
+bool PrivateFolder(const QString& path, bool create)
 {
-    // The runtime folder is the user's own (mode 0700); the temporary folder is shared, so the name
-    // carries the user and the peer's credentials are checked.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (create && ::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat st
     {
     };
-    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 &&
-        S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && (!create || ::chmod(name.constData(), 0700) != 0))
+        return false;
+    return true;
+}
+
+} // namespace
+
+QString TSingleInstance::ServerPath(const QString& name)
+{
+    // The socket lies in a folder of this user's own, so that nobody else can take its name first: the
+    // runtime folder; else a folder of ours in the temporary folder; should someone else hold that
+    // name, one in the cache folder of our home. Without any, this start runs on its own.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (PrivateFolder(runtime, false))
         return runtime + u'/' + name;
-    return QDir::tempPath() + u'/' + name;
+    const QString temp = QDir::tempPath() + QStringLiteral("/tolvane-notizen-%1").arg(::getuid());
+    if (PrivateFolder(temp, true))
+        return temp + u'/' + name;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(u'/'))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    const QString own = cache + QStringLiteral("/tolvane-notizen");
+    const QString path = own + u'/' + name;
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un{}.sun_path)) &&
+        PrivateFolder(own, true))
+        return path;
+    return {};
 }
 
 TSingleInstance::TSingleInstance(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
 
 bool TSingleInstance::HandOver(const QStringList& files, int timeoutMs)
 {
+    if (m_path.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(timeoutMs) || !PeerIsUs(socket.socketDescriptor()))
@@ -92,6 +130,8 @@ bool TSingleInstance::HandOver(const QStringList& files, int timeoutMs)
 
 bool TSingleInstance::Listen()
 {
+    if (m_path.isEmpty())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
@@ -154,9 +194,9 @@ QStringList CommandLineFiles(const QStringList& arguments, const QString& curren
             continue;
         QString path = argument;
         if (argument.startsWith(QLatin1String("file://"))) {
-            const QUrl url(argument);
-            if (url.isLocalFile())
-                path = url.toLocalFile();
+            const QString local = LocalFileFromUrl(QUrl(argument));
+            if (!local.isEmpty())
+                path = local;
         }
         files << QDir::cleanPath(folder.absoluteFilePath(path));
     }

@@ -13,7 +13,8 @@ class TSingleInstance : public QObject
 public:
     // Socket name for this user and display (DISPLAY, else WAYLAND_DISPLAY).
     static QString ServerName();
-    // The socket's full path: in the user's runtime folder, else in the temporary folder.
+    // The socket's full path in a folder of the user's own (mode 0700, checked): the runtime folder,
+    // else one in the temporary folder, else one in the cache folder. Empty when there is none.
     static QString ServerPath(const QString& name);
 
     explicit TSingleInstance(const QString& path, QObject* parent = nullptr);

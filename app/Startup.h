@@ -1,9 +1,25 @@
 #pragma once
 
+#include <QStringList>
+
+#include <vector>
+
 class QApplication;
 
 // Loads Qt's German texts and makes German the default locale, whatever the session's language.
 void LoadGermanTranslation(QApplication& app);
+
+// A command line taken apart before the application object sees it. Files are everything after "--"
+// and every argument that names an existing file, whatever it looks like; only the options left go to
+// Qt, so that a file named "-stylesheet" is never read as one of Qt's options.
+struct TCommandLine
+{
+    enum TAction { Run, Help, Version };
+    TAction Action = Run;
+    std::vector<char*> QtArguments; // the program's name first; points into argv
+    QStringList Files;              // as given (bytes kept, see LocalFileName), not yet absolute
+};
+TCommandLine SplitCommandLine(int argc, char* argv[]);
 
 // The whole run: application object, title, frame window, event loop.
 int RunProgram(int argc, char* argv[]);

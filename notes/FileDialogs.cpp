@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "NoteFile.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
@@ -99,5 +101,5 @@ QString RunFileDialog(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return ResolveDialogPath(dialog.selectedFiles().constFirst());
 }

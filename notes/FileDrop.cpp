@@ -1,5 +1,7 @@
 #include "FileDrop.h"
 
+#include "NoteFile.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -13,9 +15,10 @@ QStringList DroppedFiles(const QMimeData* data)
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
+        const QString file = LocalFileFromUrl(url); // bytes of names that are not UTF-8 kept
+        if (file.isEmpty())
             return {};
-        files << url.toLocalFile();
+        files << file;
     }
     return files;
 }

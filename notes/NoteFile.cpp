@@ -1,25 +1,37 @@
 #include "NoteFile.h"
 
+#include "CodePage.h"
 #include "SystemMessages.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QEventLoop>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +49,8 @@ struct Fd
 
 QString openError(const QString& path, int errnum)
 {
-    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, SystemErrorText(errnum));
+    return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
+        .arg(DisplayFileName(path), SystemErrorText(errnum));
 }
 
 QString createError(const QString& path, int errnum)
@@ -45,7 +58,8 @@ QString createError(const QString& path, int errnum)
     // A missing folder reads as "path not found", as for any other path part that is missing.
     if (errnum == ENOENT)
         errnum = ENOTDIR;
-    return QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, SystemErrorText(errnum));
+    return QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
+        .arg(DisplayFileName(path), SystemErrorText(errnum));
 }
 
 const QString loadFailed = QStringLiteral("Das Laden des Streams ist misslungen");
@@ -97,7 +111,7 @@ QByteArray readAll(const QString& path)
     // A FIFO or device could block the open or every read; it is opened without waiting and refused
     // like a folder: only a regular file is read.
     Fd file;
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    file.fd = ::open(LocalFileBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
         throw EError(openError(path, errno));
     struct stat st
@@ -144,14 +158,19 @@ QByteArray readAll(const QString& path)
 }
 
 // The file a save writes to: a symbolic link is followed, so the link itself stays.
-QString saveTarget(const QString& path)
+QByteArray saveTarget(const QString& path)
 {
-    QString target = path;
+    QByteArray target = LocalFileBytes(path);
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(target);
-        if (!info.isSymLink())
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(target.constData(), link, sizeof link);
+        if (n < 0 || size_t(n) >= sizeof link)
             return target;
-        target = info.symLinkTarget();
+        QByteArray next(link, n);
+        const qsizetype slash = target.lastIndexOf('/');
+        if (!next.startsWith('/') && slash >= 0)
+            next.prepend(target.left(slash + 1));
+        target = next;
     }
     throw EError(createError(path, ELOOP));
 }
@@ -180,9 +199,9 @@ bool writeAll(int fd, const QByteArray& bytes)
 const char tempSuffix[] = ".tmp";
 const int tempRandomLength = 6;
 
-QByteArray tempPrefix(const QString& fileName)
+QByteArray tempPrefix(const QByteArray& fileName)
 {
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(fileName), QCryptographicHash::Sha1);
+    const QByteArray hash = QCryptographicHash::hash(fileName, QCryptographicHash::Sha1);
     return ".tolvane-" + hash.left(8).toHex() + '-';
 }
 
@@ -218,11 +237,114 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
     ::closedir(dir);
 }
 
+// Extended attributes of the old file, its access control list among them (system.posix_acl_access),
+// go to the new one where the file system keeps them. What cannot be copied (not supported, not
+// permitted) is left out; a capability is never carried over.
+void copyExtendedAttributes(const QByteArray& from, int to)
+{
+    ssize_t size = ::listxattr(from.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, Qt::Uninitialized);
+    size = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (size <= 0)
+        return;
+    names.truncate(size);
+    QByteArray value;
+    for (qsizetype at = 0; at < names.size();) {
+        const char* attribute = names.constData() + at;
+        at += qsizetype(std::strlen(attribute)) + 1;
+        if (std::strcmp(attribute, "security.capability") == 0)
+            continue;
+        ssize_t length = ::getxattr(from.constData(), attribute, nullptr, 0);
+        if (length < 0)
+            continue;
+        value.resize(length);
+        length = ::getxattr(from.constData(), attribute, value.data(), size_t(value.size()));
+        if (length >= 0)
+            ::fsetxattr(to, attribute, value.constData(), size_t(length), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A read on its own thread: a file on a hung network or FUSE mount blocks in open or read for as long
+// as the server likes, and neither can be interrupted. The thread owns what it shares with the caller,
+// so a caller that gave up leaves it to end (or block) alone.
+struct ReadJob
+{
+    std::mutex Lock;
+    std::condition_variable Finished;
+    bool Done = false;
+    QByteArray Bytes;
+    QString Error;
+};
+
+QByteArray readAllResponsive(const QString& path, QWidget* window)
+{
+    auto job = std::make_shared<ReadJob>();
+    std::thread([job, path] {
+        QByteArray bytes;
+        QString error;
+        try {
+            bytes = readAll(path);
+        } catch (const EError& e) {
+            error = e.Message();
+        } catch (const std::bad_alloc&) {
+            error = loadFailed;
+        }
+        const std::lock_guard<std::mutex> lock(job->Lock);
+        job->Bytes = std::move(bytes);
+        job->Error = std::move(error);
+        job->Done = true;
+        job->Finished.notify_all();
+    }).detach();
+
+    auto result = [&job] {
+        if (!job->Error.isEmpty())
+            throw EError(job->Error);
+        return std::move(job->Bytes);
+    };
+    {
+        // Almost every file is read by now, without a window.
+        std::unique_lock<std::mutex> lock(job->Lock);
+        if (job->Finished.wait_for(lock, std::chrono::milliseconds(ReadWaitMs), [&] { return job->Done; }))
+            return result();
+    }
+
+    // The program stays responsive while a window offers to give up.
+    QProgressDialog waiting(QStringLiteral("Die Datei %1 wird gelesen …").arg(DisplayFileName(path)),
+                            QStringLiteral("Abbrechen"), 0, 0, window);
+    waiting.setObjectName(QStringLiteral("ReadWait"));
+    waiting.setWindowTitle(QStringLiteral("Tolvane Notizen"));
+    waiting.setWindowModality(Qt::ApplicationModal);
+    waiting.setMinimumDuration(0);
+    waiting.show();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::lock_guard<std::mutex> lock(job->Lock);
+        if (job->Done || waiting.wasCanceled())
+            loop.quit();
+    });
+    QObject::connect(&waiting, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    poll.start(20);
+    loop.exec();
+    poll.stop();
+    waiting.hide();
+    const std::lock_guard<std::mutex> lock(job->Lock);
+    if (!job->Done)
+        throw EError(loadFailed); // given up: the read goes on, or blocks, without us
+    return result();
+}
+
 } // namespace
 
 void ReadNoteFile(const QString& path, TRichEdit& edit)
 {
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = readAllResponsive(path, edit.window());
     // Many short paragraphs take more than their bytes suggest.
     if (TRichEdit::LoadMemory(bytes) > availableMemory())
         throw EError(tooLargeError(path));
@@ -234,14 +356,21 @@ void ReadNoteFile(const QString& path, TRichEdit& edit)
     }
 }
 
+bool NoteFileExists(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(LocalFileBytes(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
 void WriteNoteFile(const QString& path, const TRichEdit& edit)
 {
     // A write past a file-size limit must fail with EFBIG instead of ending the process.
     static const bool ignoreFileSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
     Q_UNUSED(ignoreFileSizeSignal);
 
-    const QString target = saveTarget(path);
-    const QByteArray name = QFile::encodeName(target);
+    const QByteArray name = saveTarget(path);
 
     // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
     // for its owner, also for root. Only a regular file is replaced: a folder cannot be, and a device or
@@ -264,8 +393,9 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
         throw EError(saveFailed);
     }
 
-    const QFileInfo targetInfo(target);
-    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    const QByteArray fileName = name.mid(slash + 1);
     struct stat folderStat
     {
     };
@@ -274,7 +404,7 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     if (::access(folder.constData(), W_OK) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         throw EError(createError(path, EACCES));
 
-    const QByteArray prefix = tempPrefix(targetInfo.fileName());
+    const QByteArray prefix = tempPrefix(fileName);
     removeStaleTemporaries(folder, prefix);
     QByteArray tempName = folder + '/' + prefix + QByteArray(tempRandomLength, 'X') + tempSuffix;
     Fd temp;
@@ -294,10 +424,13 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
     if (!writeAll(temp.fd, rtf) || ::fsync(temp.fd) != 0)
         discard(saveFailed);
     if (exists) {
-        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) {
-            // Not permitted for other owners; the file then belongs to the user who saved it.
-        }
-        ::fchmod(temp.fd, old.st_mode & 07777);
+        mode_t mode = old.st_mode & 07777;
+        // Not permitted for other owners: the file then belongs to the user who saved it, and loses
+        // its set-user-ID and set-group-ID bits, as a write by another user takes them away.
+        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0)
+            mode &= ~mode_t(S_ISUID | S_ISGID);
+        copyExtendedAttributes(name, temp.fd);
+        ::fchmod(temp.fd, mode);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -313,6 +446,11 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
         const int err = errno;
         discard(createError(path, err));
     }
+    // The rename lives in the folder: synced too, so that after a power cut the new file is there.
+    Fd dir;
+    dir.fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd >= 0)
+        ::fsync(dir.fd);
 }
 
 QString SystemErrorText(int errnum)
@@ -363,4 +501,136 @@ QString SystemErrorText(int errnum)
     if (!text.isEmpty())
         return text;
     return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
+}
+
+QString LocalFileName(QByteArrayView bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            name.append(QChar(char16_t(b)));
+            ++p;
+            continue;
+        }
+        // A well-formed sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
+        int length = 0;
+        char32_t code = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            length = 2, code = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            length = 3, code = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            length = 4, code = b & 0x07, min = 0x10000;
+        bool valid = length > 0 && end - p >= length;
+        for (int i = 1; valid && i < length; ++i) {
+            valid = (p[i] & 0xC0) == 0x80;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        valid = valid && code >= min && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            name.append(QChar(char16_t(0xDC00 + b)));
+            ++p;
+            continue;
+        }
+        if (code > 0xFFFF) {
+            name.append(QChar(QChar::highSurrogate(code)));
+            name.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            name.append(QChar(char16_t(code)));
+        }
+        p += length;
+    }
+    return name;
+}
+
+namespace {
+// The escaped byte at i, or -1 when name[i] is no lone U+DC80..U+DCFF.
+int escapedByte(const QString& name, qsizetype i)
+{
+    const char16_t u = name[i].unicode();
+    if (u < 0xDC80 || u > 0xDCFF || (i > 0 && name[i - 1].isHighSurrogate()))
+        return -1;
+    return u - 0xDC00;
+}
+} // namespace
+
+QByteArray LocalFileBytes(const QString& name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const int b = escapedByte(name, i);
+        if (b < 0)
+            continue;
+        bytes += QStringView(name).sliced(run, i - run).toUtf8();
+        bytes += char(b);
+        run = i + 1;
+    }
+    bytes += QStringView(name).sliced(run).toUtf8();
+    return bytes;
+}
+
+QString DisplayFileName(const QString& name)
+{
+    QString shown = name;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const int b = escapedByte(name, i);
+        if (b >= 0) {
+            QString c;
+            CodePage::Decode(CodePage::Ansi, std::string_view(reinterpret_cast<const char*>(&b), 1), c);
+            shown[i] = c.isEmpty() ? QChar(QChar::ReplacementCharacter) : c[0];
+        }
+    }
+    return shown;
+}
+
+QString LocalFileFromUrl(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty())
+        return {};
+    return LocalFileName(path);
+}
+
+QString ResolveDialogPath(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (!path.startsWith(u'/') || !path.contains(QChar::ReplacementCharacter) ||
+        ::lstat(LocalFileBytes(path).constData(), &st) == 0)
+        return path;
+    QByteArray resolved;
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QByteArray next = resolved + '/' + LocalFileBytes(part);
+        if (part.contains(QChar::ReplacementCharacter) && ::lstat(next.constData(), &st) != 0) {
+            // The entry of the folder that the dialog shows as this part, if exactly one does.
+            QByteArray match;
+            int matches = 0;
+            if (DIR* dir = ::opendir(resolved.isEmpty() ? "/" : resolved.constData())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    if (QFile::decodeName(entry->d_name) == part) {
+                        match = entry->d_name;
+                        ++matches;
+                    }
+                }
+                ::closedir(dir);
+            }
+            if (matches == 1)
+                next = resolved + '/' + match;
+        }
+        resolved = next;
+    }
+    return LocalFileName(resolved);
 }

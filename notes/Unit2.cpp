@@ -276,22 +276,28 @@ void TForm2::FormCreate()
 
 void TForm2::SetCaption(const QString& caption)
 {
-    setWindowTitle(caption);
-    RichEdit1->setAccessibleName(caption);
+    const QString shown = DisplayFileName(caption); // a name that is not UTF-8 as the user reads it
+    setWindowTitle(shown);
+    RichEdit1->setAccessibleName(shown);
 }
 
 void TForm2::DateiLaden(const QString& path)
 {
     DateiName = path;
     SetCaption(FileNamePart(path));
+    // Until the file has been read, the note does not hold it: a save must not write over it.
+    m_notLoaded = true;
     ReadNoteFile(DateiName, *RichEdit1);
+    m_notLoaded = false;
     RichEdit1->SetSelection(0, 0);
     RichEdit1->SetModified(false);
 }
 
 bool TForm2::Save()
 {
-    if (DateiName == NoName)
+    // A note whose file could not be read never writes over it: it saves under a name chosen in the
+    // dialog, unless the file is still missing (then the save creates it).
+    if (DateiName == NoName || (m_notLoaded && NoteFileExists(DateiName)))
         return SaveAs();
     WriteNoteFile(DateiName, *RichEdit1);
     RichEdit1->SetModified(false);
@@ -316,6 +322,7 @@ bool TForm2::SaveAs()
         return false;
     DateiName = path;
     SetCaption(FileNamePart(path));
+    m_notLoaded = false;
     return Save();
 }
 
@@ -342,7 +349,7 @@ bool TForm2::FormCloseQuery()
         m_host->raise();
     }
     ScreenCentredMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
-                                QStringLiteral("Änderungen speichern in %1?").arg(DateiName),
+                                QStringLiteral("Änderungen speichern in %1?").arg(DisplayFileName(DateiName)),
                                 QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("CloseQuery"));
     QPushButton* ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);

@@ -101,6 +101,7 @@ private:
     TFrame* m_owner;
     QAction* m_sender = nullptr; // the item whose handler runs
     QMdiSubWindow* m_host = nullptr;
+    bool m_notLoaded = false; // bound to a file whose load failed
 };
 
 // The file name part of a path: everything after its last separator.

@@ -84,13 +84,31 @@ QString decodeMixed(std::string_view bytes)
     return out;
 }
 
+// A surrogate without its partner is no character: it becomes U+FFFD here, as a save would write it,
+// so that what is shown is what is saved.
+void replaceLoneSurrogates(QString& text)
+{
+    QChar* p = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!p[i].isSurrogate())
+            continue;
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate())
+            ++i;
+        else
+            p[i] = QChar::ReplacementCharacter;
+    }
+}
+
 QString decodeBytes(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
                                                           : QStringConverter::Utf16BE,
                              QStringConverter::Flag::Stateless);
-        return utf16.decode(QByteArrayView(bytes).sliced(2));
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+        replaceLoneSurrogates(text);
+        return text;
     }
     const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : bytes;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

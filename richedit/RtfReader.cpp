@@ -863,10 +863,13 @@ bool Reader::formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, Gro
     return true;
 }
 
-// The input from its first brace on, or an empty view when it does not start like RTF.
+// The input from its first brace on, or an empty view when it does not start like RTF. A UTF-8
+// byte-order mark before it (as some editors save RTF) is skipped.
 std::string_view rtfStart(const QByteArray& bytes)
 {
-    const std::string_view data = view(bytes);
+    std::string_view data = view(bytes);
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        data.remove_prefix(3);
     const size_t start = data.find_first_not_of(" \t\r\n\f\v");
     if (start == std::string_view::npos || data.substr(start, 5) != "{\\rtf")
         return {};

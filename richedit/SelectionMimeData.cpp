@@ -28,10 +28,53 @@ const QStringList& offeredFormats()
     return formats;
 }
 
+// What was made of one range of a document, kept until the document's next change. The X11 selection
+// takes a new data object at every selection change, and programs that watch it (clipboard managers)
+// ask each one again: a range made once is not made again for them. One range per document.
+class ProducedForDocument : public QObject
+{
+public:
+    static ProducedForDocument& Of(QTextDocument* document)
+    {
+        static const char* const name = "tolvaneProducedSelection";
+        if (auto* kept = document->property(name).value<QObject*>())
+            return *static_cast<ProducedForDocument*>(kept);
+        auto* produced = new ProducedForDocument(document);
+        document->setProperty(name, QVariant::fromValue<QObject*>(produced));
+        return *produced;
+    }
+
+    // The formats made of start..end in the default font, emptied first when another range is asked for.
+    QHash<QString, QByteArray>& Range(int start, int end, const QFont& font)
+    {
+        if (start != m_start || end != m_end || font != m_font) {
+            m_data.clear();
+            m_start = start;
+            m_end = end;
+            m_font = font;
+        }
+        return m_data;
+    }
+
+private:
+    explicit ProducedForDocument(QTextDocument* document) : QObject(document)
+    {
+        connect(document, &QTextDocument::contentsChange, this, [this] {
+            m_data.clear();
+            m_start = m_end = -1;
+        });
+    }
+    int m_start = -1;
+    int m_end = -1;
+    QFont m_font;
+    QHash<QString, QByteArray> m_data;
+};
+
 } // namespace
 
 SelectionMimeData::SelectionMimeData(const QTextCursor& selection, Mode mode)
-    : m_document(selection.document()), m_start(selection.selectionStart()), m_end(selection.selectionEnd()),
+    : m_mode(mode), m_document(selection.document()), m_start(selection.selectionStart()),
+      m_end(selection.selectionEnd()),
       m_font(selection.document() ? selection.document()->defaultFont() : QFont()),
       m_firstBlock(selection.document() ? selection.document()->findBlock(m_start).blockFormat()
                                         : QTextBlockFormat())
@@ -109,7 +152,19 @@ QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type
     if (!available() || !offeredFormats().contains(mimeType))
         return QVariant();
     auto it = m_produced.constFind(mimeType);
-    if (it == m_produced.constEnd())
-        it = m_produced.insert(mimeType, produce(mimeType));
+    if (it == m_produced.constEnd()) {
+        if (m_mode == Kept || !m_document) {
+            it = m_produced.insert(mimeType, produce(mimeType));
+        } else {
+            // A followed selection reads the document as it is now: what another object of the same
+            // range made since its last change is the same.
+            QHash<QString, QByteArray>& shared =
+                ProducedForDocument::Of(m_document).Range(m_start, m_end, m_font);
+            auto made = shared.constFind(mimeType);
+            if (made == shared.constEnd())
+                made = shared.insert(mimeType, produce(mimeType));
+            it = m_produced.insert(mimeType, *made);
+        }
+    }
     return *it;
 }

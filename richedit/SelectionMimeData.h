@@ -42,6 +42,7 @@ private:
     const QTextDocumentFragment& fragment() const;
     QByteArray produce(const QString& mimeType) const;
 
+    Mode m_mode;
     QPointer<QTextDocument> m_document;
     int m_start = 0;
     int m_end = 0;

@@ -1,6 +1,7 @@
 #include "TRichEdit.h"
 
 #include "NoteLayout.h"
+#include "PasteGuard.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -546,13 +547,12 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
         SealedDocument provider;
-        fragment =
-            QTextDocumentFragment::fromHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
-                                                QString::fromUtf8(source->data(qtRichText)),
-                                            &provider);
+        fragment = PasteGuard::Fragment(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                                            QString::fromUtf8(source->data(qtRichText)),
+                                        &provider, source);
     } else if (html && source->hasHtml()) {
         SealedDocument provider;
-        fragment = QTextDocumentFragment::fromHtml(source->html(), &provider);
+        fragment = PasteGuard::Fragment(source->html(), &provider, source); // too deep: as text
     } else {
         html = false;
         plain = source->text();

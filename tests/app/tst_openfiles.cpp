@@ -2,6 +2,7 @@
 // a window; and the usual file keys in notes and the frame.
 
 #include "ModalDriver.h"
+#include "NoteFile.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "TApplication.h"
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,7 @@
 #include <future>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -162,6 +165,10 @@ private slots:
                                          << "/home/anna/file:x";
         QTest::newRow("dash") << "-"
                               << "/home/anna/-";
+        QTest::newRow("file address on localhost") << "file://localhost/tmp/x.rtf"
+                                                   << "/tmp/x.rtf";
+        QTest::newRow("name that is not UTF-8")
+            << LocalFileName("alt\xE4.rtf") << LocalFileName("/home/anna/alt\xE4.rtf");
     }
     void commandLineFiles()
     {
@@ -324,6 +331,139 @@ private slots:
         QTRY_VERIFY(after.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
         QVERIFY(after.get());
         QTRY_COMPARE(received.size(), 1);
+    }
+
+    // Files are taken out of the command line before Qt sees it: everything after "--" and every
+    // argument that names an existing file, so that no file name is read as one of Qt's options.
+    void commandLineSplit_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("qt");
+        QTest::addColumn<int>("action");
+        const int run = TCommandLine::Run;
+        QTest::newRow("files named like Qt options")
+            << QStringList{"-stylesheet", "evil.qss"} << QStringList{"-stylesheet", "evil.qss"}
+            << QStringList{} << run;
+        QTest::newRow("everything after --")
+            << QStringList{"--", "-platformpluginpath", "/tmp", "--help"}
+            << QStringList{"-platformpluginpath", "/tmp", "--help"} << QStringList{} << run;
+        QTest::newRow("Qt's options with their values")
+            << QStringList{"-style", "Fusion", "a.txt", "-reverse"} << QStringList{"a.txt"}
+            << QStringList{"-style", "Fusion", "-reverse"} << run;
+        QTest::newRow("an option's value that names a file is a file")
+            << QStringList{"-style", "evil.qss"} << QStringList{"evil.qss"} << QStringList{"-style"} << run;
+        QTest::newRow("missing files and a dash")
+            << QStringList{"neu.txt", "-"} << QStringList{"neu.txt", "-"} << QStringList{} << run;
+        QTest::newRow("help") << QStringList{"a.txt", "--help"} << QStringList{"a.txt"} << QStringList{}
+                              << int(TCommandLine::Help);
+        QTest::newRow("version") << QStringList{"-v"} << QStringList{} << QStringList{}
+                                 << int(TCommandLine::Version);
+    }
+    void commandLineSplit()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, qt);
+        QFETCH(int, action);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("-stylesheet")), "");
+        writeFile(folder.filePath(QStringLiteral("evil.qss")), "QWidget { background: red }");
+        writeFile(folder.filePath(QStringLiteral("a.txt")), "");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        std::vector<QByteArray> bytes{"tolvane-notizen"};
+        for (const QString& a : arguments)
+            bytes.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        const TCommandLine line = SplitCommandLine(int(argv.size()), argv.data());
+        QDir::setCurrent(before);
+        QStringList qtGot;
+        for (size_t i = 1; i < line.QtArguments.size(); ++i)
+            qtGot << QString::fromUtf8(line.QtArguments[i]);
+        QCOMPARE(int(line.Action), action);
+        QCOMPARE(line.Files, files);
+        QCOMPARE(qtGot, qt);
+    }
+
+    // A file that failed to load is never written over by Ctrl+S: the save goes through the dialog.
+    // A missing file is still created by the save.
+    void failedLoadDoesNotSaveOverTheFile()
+    {
+        const QString big = path(QStringLiteral("riesig.txt"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(3) << 30)); // sparse: above the size any note may have
+        }
+        QString text;
+        AnswerMessageBox(QStringLiteral("OK"), &text);
+        frame->OpenFiles({big});
+        settle();
+        QCOMPARE(text, QStringLiteral("Das Laden des Streams ist misslungen."));
+        TForm2* failed = note(QStringLiteral("riesig.txt"));
+        QVERIFY(failed);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QString offered;
+        AnswerFileDialog(QString(), &offered); // the user cancels the save dialog
+        failed->RichEdit1->setFocus();
+        QTest::keyClick(failed->RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        QCOMPARE(offered, QStringLiteral("riesig.txt"));
+        QCOMPARE(QFileInfo(big).size(), qint64(3) << 30);
+        QFile::remove(big);
+
+        const QString missing = path(QStringLiteral("kommt.txt"));
+        AnswerMessageBox(QStringLiteral("OK"));
+        frame->OpenFiles({missing});
+        settle();
+        TForm2* created = note(QStringLiteral("kommt.txt"));
+        QVERIFY(created);
+        QTest::keyClicks(created->RichEdit1, QStringLiteral("neu"));
+        QTest::keyClick(created->RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        QVERIFY(readFile(missing).startsWith("{\\rtf"));
+    }
+
+    // The socket lies in a folder of the user's own; one that someone else made is not used.
+    void serverFolderIsPrivate()
+    {
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR"),
+                         oldCache = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTemp);
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(temp.filePath(QStringLiteral("cache"))));
+        // A runtime folder open to others is not ours to use.
+        QDir().mkpath(temp.filePath(QStringLiteral("run")));
+        ::chmod(QFile::encodeName(temp.filePath(QStringLiteral("run"))).constData(), 0755);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.filePath(QStringLiteral("run"))));
+
+        const QString own = temp.filePath(QStringLiteral("tolvane-notizen-%1").arg(::getuid()));
+        QCOMPARE(TSingleInstance::ServerPath(QStringLiteral("s")), own + QStringLiteral("/s"));
+        QCOMPARE(QFileInfo(own).permissions() & 0x0077, QFileDevice::Permissions()); // 0700
+        QCOMPARE(int(QFileInfo(own).ownerId()), int(::getuid()));
+
+        // Someone else took the name first: the cache folder of our home instead.
+        QDir(own).removeRecursively();
+        if (::getuid() == 0) {
+            QVERIFY(QDir().mkdir(own));
+            QCOMPARE(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+            QCOMPARE(TSingleInstance::ServerPath(QStringLiteral("s")),
+                     temp.filePath(QStringLiteral("cache/tolvane-notizen/s")));
+        }
+        // A symbolic link in its place is no folder of ours either.
+        QDir(own).removeRecursively();
+        QVERIFY(QFile::link(temp.path(), own));
+        QCOMPARE(TSingleInstance::ServerPath(QStringLiteral("s")),
+                 temp.filePath(QStringLiteral("cache/tolvane-notizen/s")));
     }
 
     void serverNamePerUserAndDisplay()

@@ -1,22 +1,32 @@
 // Reading and writing note files: the German errors, and that a failed save never damages a file.
 
+#include "ModalDriver.h"
 #include "NoteFile.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
+#include "Unit2.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +40,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+// The names in a folder, as bytes.
+QList<QByteArray> entriesOf(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << entry->d_name;
+        }
+        ::closedir(dir);
+    }
+    return names;
 }
 QString errorOf(const std::function<void()>& action)
 {
@@ -389,6 +412,200 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                      .size(),
                  throughLink ? 2 : 1);
+    }
+
+    // Another user saves a set-user-ID file in a shared folder: the file becomes theirs and loses its
+    // set-ID bits, as a write by them would take them away; saved by its owner, it keeps them.
+    void saveByAnotherUserDropsSetIdBits_data()
+    {
+        QTest::addColumn<bool>("byOther");
+        QTest::newRow("saved by its owner") << false;
+        QTest::newRow("saved by another user") << true;
+    }
+    void saveByAnotherUserDropsSetIdBits()
+    {
+        QFETCH(bool, byOther);
+        if (::geteuid() != 0)
+            QSKIP("giving a file another owner needs root");
+        char folderName[] = "/tmp/tst_notefile-shared-XXXXXX";
+        QVERIFY(::mkdtemp(folderName));
+        ::chmod(folderName, 0777);
+        const QString file = QFile::decodeName(folderName) + QStringLiteral("/programm.txt");
+        writeFile(file, "alt");
+        const QByteArray name = QFile::encodeName(file);
+        QCOMPARE(::chmod(name.constData(), 06666), 0);
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("neu"));
+        const uid_t other = 65534;
+        if (byOther)
+            QCOMPARE(::seteuid(other), 0);
+        const QString error = errorOf([&] { WriteNoteFile(file, edit); });
+        if (byOther)
+            QCOMPARE(::seteuid(0), 0);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(name.constData(), &st), 0);
+        QDir(QFile::decodeName(folderName)).removeRecursively();
+        QCOMPARE(error, QStringLiteral("<no error>"));
+        QCOMPARE(st.st_uid, byOther ? other : uid_t(0));
+        QCOMPARE(int(st.st_mode & 07777), byOther ? 0666 : 06666);
+    }
+
+    // The old file's access control list and extended attributes go to the new file.
+    void saveKeepsAclAndExtendedAttributes()
+    {
+        const QString file = path(QStringLiteral("geteilt.txt"));
+        writeFile(file, "alt");
+        const QByteArray name = QFile::encodeName(file);
+        ::chmod(name.constData(), 0640);
+        if (::setxattr(name.constData(), "user.herkunft", "archiv", 6, 0) != 0)
+            QSKIP("no extended attributes here");
+        // u::rw-, u:65534:r--, g::r--, m::r--, o::--- in the kernel's format (version 2, little-endian).
+        struct Entry
+        {
+            quint16 tag, perm;
+            quint32 id;
+        };
+        struct
+        {
+            quint32 version = 2;
+            Entry entries[5] = {
+                {0x01, 6, ~0u}, {0x02, 4, 65534}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+        } acl;
+        if (::setxattr(name.constData(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
+            QSKIP("no access control lists here");
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("neu"));
+        WriteNoteFile(file, edit);
+
+        QVERIFY(readFile(file).startsWith("{\\rtf"));
+        char value[64] = {};
+        QCOMPARE(::getxattr(name.constData(), "user.herkunft", value, sizeof value), ssize_t(6));
+        QCOMPARE(QByteArray(value), QByteArray("archiv"));
+        QByteArray read(256, '\0');
+        const ssize_t size =
+            ::getxattr(name.constData(), "system.posix_acl_access", read.data(), size_t(read.size()));
+        QCOMPARE(read.left(size), QByteArray(reinterpret_cast<const char*>(&acl), sizeof acl));
+        struct stat st
+        {
+        };
+        ::stat(name.constData(), &st);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+    }
+
+    // A name that is not UTF-8 (an old Latin-1 archive) is opened and saved under its own bytes.
+    void namesThatAreNotUtf8KeepTheirBytes()
+    {
+        QTemporaryDir folder;
+        const QByteArray bytes = QFile::encodeName(folder.path()) + "/alt\xE4\xFF.rtf";
+        {
+            const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "{\\rtf1 alt}", 11), ssize_t(11));
+            ::close(fd);
+        }
+        const QString name = LocalFileName(bytes);
+        QCOMPARE(LocalFileBytes(name), bytes);
+        QCOMPARE(FileNamePart(DisplayFileName(name)), QStringLiteral("altäÿ.rtf"));
+
+        TRichEdit edit;
+        ReadNoteFile(name, edit);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("alt"));
+        edit.setPlainText(QStringLiteral("neu"));
+        WriteNoteFile(name, edit);
+        QCOMPARE(entriesOf(QFile::encodeName(folder.path())), QList<QByteArray>{"alt\xE4\xFF.rtf"});
+        TRichEdit again;
+        ReadNoteFile(name, again);
+        QCOMPARE(again.toPlainText(), QStringLiteral("neu"));
+
+        auto remove = qScopeGuard([&] { ::unlink(bytes.constData()); }); // a name Qt cannot remove
+        // The file dialog shows the name with U+FFFD; the path it returns finds the file.
+        QCOMPARE(ResolveDialogPath(QFile::decodeName(bytes)), name);
+        // Errors show the name as the user reads it.
+        const QString missing = LocalFileName(QFile::encodeName(folder.path()) + "/fehlt\xE4.txt");
+        QCOMPARE(
+            errorOf([&] { ReadNoteFile(missing, edit); }),
+            QStringLiteral("Datei %1/fehltä.txt kann nicht geöffnet werden. Das System kann die angegebene "
+                           "Datei nicht finden")
+                .arg(folder.path()));
+    }
+
+    void fileAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no host") << "file:///tmp/a.rtf"
+                                 << "/tmp/a.rtf";
+        QTest::newRow("localhost is this machine") << "file://localhost/tmp/a.rtf"
+                                                   << "/tmp/a.rtf";
+        QTest::newRow("LOCALHOST too") << "file://LOCALHOST/tmp/a.rtf"
+                                       << "/tmp/a.rtf";
+        QTest::newRow("another host is no local file") << "file://rechner/tmp/a.rtf" << QString();
+        QTest::newRow("other schemes neither") << "http://localhost/tmp/a.rtf" << QString();
+        QTest::newRow("escaped UTF-8") << "file:///tmp/%C3%A4%20b.txt"
+                                       << "/tmp/ä b.txt";
+        QTest::newRow("escaped bytes that are not UTF-8")
+            << "file:///tmp/alt%E4%FF.rtf" << LocalFileName("/tmp/alt\xE4\xFF.rtf");
+    }
+    void fileAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, file);
+        QCOMPARE(LocalFileFromUrl(QUrl(address)), file);
+    }
+
+    // A file on a hung mount: the program stays responsive, the user gives up, the note keeps its text.
+    void hungReadCanBeGivenUp()
+    {
+#ifndef HANGFS
+        QSKIP("built without the FUSE test file system");
+#else
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            QSKIP("no /dev/fuse");
+        QTemporaryDir mount;
+        QProcess server;
+        server.start(QStringLiteral(HANGFS), {mount.path()});
+        server.waitForStarted();
+        auto unmount = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount.path()});
+        });
+        const auto mounted = [&] {
+            QFile mounts(QStringLiteral("/proc/self/mounts"));
+            return mounts.open(QIODevice::ReadOnly) &&
+                   mounts.readAll().contains(QFile::encodeName(mount.path()) + ' ');
+        };
+        for (int i = 0; i < 100 && !mounted() && server.state() != QProcess::NotRunning; ++i)
+            QTest::qWait(50);
+        if (!mounted())
+            QSKIP("mounting the test file system is not permitted here");
+
+        TRichEdit edit;
+        edit.setPlainText(QStringLiteral("vorher"));
+        int ticks = 0;
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(10);
+        QString window, label;
+        ModalDriver::WhenModal([&](QWidget* modal) {
+            window = modal->objectName();
+            if (auto* text = modal->findChild<QLabel*>())
+                label = text->text();
+            QTimer::singleShot(300, modal,
+                               [modal] { ModalDriver::Press(modal, QStringLiteral("Abbrechen")); });
+        });
+        const QString file = mount.filePath(QStringLiteral("haengt.rtf"));
+        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }),
+                 QStringLiteral("Das Laden des Streams ist misslungen"));
+        QCOMPARE(window, QStringLiteral("ReadWait"));
+        QCOMPARE(label, QStringLiteral("Die Datei %1 wird gelesen …").arg(file));
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks))); // about 70 while the read hung
+        QCOMPARE(edit.toPlainText(), QStringLiteral("vorher"));
+#endif
     }
 };
 

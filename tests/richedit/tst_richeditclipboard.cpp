@@ -125,6 +125,7 @@ private slots:
     void selectionDataIsMadeWhenAskedFor();
     void copiedDataStaysAsCopied();
     void followedSelectionOffersNothingAfterAChange();
+    void followedSelectionsOfOneRangeMakeEachFormatOnce();
 };
 
 void TestRichEditClipboard::pastedHtmlReadsNoOutsideResource_data()
@@ -289,6 +290,32 @@ void TestRichEditClipboard::followedSelectionOffersNothingAfterAChange()
     QCOMPARE(untouched.text(), QString());
     QCOMPARE(asked.text(), u"zwei"_qs); // what it gave before the change
     QVERIFY(asked.hasHtml());
+}
+
+// Every selection change gives the X11 selection new data, and programs that watch it ask again: the
+// same range of an unchanged document is made once and then reused.
+void TestRichEditClipboard::followedSelectionsOfOneRangeMakeEachFormatOnce()
+{
+    TRichEdit edit;
+    edit.LoadPlainText("eins zwei drei");
+    edit.SetSelection(5, 9);
+    const QString html = u"text/html"_qs;
+    const QByteArray first = SelectionMimeData(edit.textCursor(), SelectionMimeData::Followed).data(html);
+    const QByteArray again = SelectionMimeData(edit.textCursor(), SelectionMimeData::Followed).data(html);
+    QCOMPARE(again, first);
+    QCOMPARE(again.constData(), first.constData()); // the very bytes made before
+
+    edit.SetSelection(0, 4); // another range
+    QVERIFY(SelectionMimeData(edit.textCursor(), SelectionMimeData::Followed).data(html).contains("eins"));
+    edit.SetSelection(5, 9);
+    const QByteArray other = SelectionMimeData(edit.textCursor(), SelectionMimeData::Followed).data(html);
+    QCOMPARE(other, first);
+    QVERIFY(other.constData() != first.constData());
+
+    QTextCursor(edit.document()).insertText(u"null "_qs); // a change: the range is read again
+    edit.SetSelection(5, 9);
+    const QString changed = SelectionMimeData(edit.textCursor(), SelectionMimeData::Followed).text();
+    QCOMPARE(changed, u"eins"_qs);
 }
 
 QTEST_MAIN(TestRichEditClipboard)

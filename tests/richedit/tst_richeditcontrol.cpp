@@ -88,6 +88,11 @@ void TestRichEditControl::plainText_data()
     QTest::newRow("UTF-16 LE with BOM")
         << QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0\r\0\n\0\xAC\x20=\xD8\0\xDE", 20) << u"Grüß\n€😀"_qs;
     QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xFE\xFF\0G\0\xFC\0\n\x20\xAC", 10) << u"Gü\n€"_qs;
+    // What a save would write (U+FFFD) is what is shown; a pair stays a pair.
+    QTest::newRow("lone UTF-16 surrogates replaced") << QByteArray("\xFF\xFE\x00\xD8"
+                                                                   "a\0\x00\xDC\x3D\xD8\x00\xDE\x3D\xD8",
+                                                                   14)
+                                                     << u"\uFFFDa\uFFFD😀\uFFFD"_qs;
     QTest::newRow("NUL bytes do not cut the text") << QByteArray("a\0b\r\nc", 6) << QString(u"a\0b\nc"_qs);
     QTest::newRow("RTF source as text") << QByteArray("{\\rtf1 a}}") << u"{\\rtf1 a}}"_qs;
 }

@@ -299,6 +299,8 @@ void TestRtfReader::rejection_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("minimal document") << QByteArray("{\\rtf1 a}") << true;
     QTest::newRow("white space before") << QByteArray(" \t\r\n{\\rtf1 a}") << true;
+    QTest::newRow("UTF-8 byte-order mark before") << QByteArray("\xEF\xBB\xBF{\\rtf1 a}") << true;
+    QTest::newRow("two byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF{\\rtf1 a}") << false;
     QTest::newRow("groups left open (truncated)") << QByteArray("{\\rtf1 {{{a") << true;
     QTest::newRow("escaped braces do not count") << QByteArray("{\\rtf1 \\}\\}\\} a}") << true;
     QTest::newRow("braces in bin data do not count") << QByteArray("{\\rtf1 {\\pict\\bin3 }}}}}") << true;

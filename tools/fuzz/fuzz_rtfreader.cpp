@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The documents live as long as the fuzzer: reading clears them, and building them anew for every
+    // input took a good part of each run.
+    static QTextDocument& doc = *new QTextDocument;
+    static QTextDocument& again = *new QTextDocument;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QTextDocument doc;
     if (!Rtf::Read(bytes, doc))
         return 0;
     const QByteArray written = Rtf::Write(doc);
-    QTextDocument again;
     if (!Rtf::Read(written, again) || again.toPlainText() != doc.toPlainText())
         std::abort(); // what the writer writes must read back to the same text
     return 0;

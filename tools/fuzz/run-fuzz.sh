@@ -36,7 +36,10 @@ else
         ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
         apt-get install -y --no-install-recommends clang libclang-rt-14-dev
     fi
-    flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+    # Inline code of system headers (std::lower_bound over the control-word table, QString's operators)
+    # is left without coverage: it took most of the reader's time and guides the fuzzer nowhere.
+    flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O2"
+    flags="$flags -fsanitize-coverage-ignorelist=$here/coverage-ignore.txt"
     cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF -DTOLVANE_FUZZ=ON \
         ${MSPACK_SOURCE:+-DTOLVANE_MSPACK_SOURCE="$MSPACK_SOURCE"} \
@@ -58,19 +61,30 @@ case "$target" in
         printf '{\\rtf1\\bin99999999 abc}' >"$seeds/bin.rtf"
         printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' >"$seeds/truncated.rtf"
         ;;
+    fuzz_plaintext)
+        printf 'Gr\xc3\xbc\xc3\x9fe\r\nzweite\rdritte\n\xef\xbf\xbd' >"$seeds/utf8.txt"
+        printf '\xef\xbb\xbfmit BOM\r\n' >"$seeds/utf8bom.txt"
+        printf '\xff\xfeG\0r\0\xfc\0\r\0\n\0=\xd8\0\xde\0\xd8' >"$seeds/utf16le.txt"
+        printf '\xfe\xff\0G\0\xfc\xdc\0\0' >"$seeds/utf16be.txt"
+        printf 'Gr\xfc\xdfe \x80 \x81 \xc3\xa4 \xed\xa0\x80\0' >"$seeds/mixed.txt"
+        ;;
 esac
 [ -f "$here/$target.dict" ] && dict="$here/$target.dict"
 if [ -d "$here/seeds/$target" ]; then
     cp -R "$here/seeds/$target/." "$seeds/"
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+# A smaller quarantine and no fill of new blocks: with Qt's many small allocations per input, the
+# default 256 MB quarantine and fill cost the reader a third of its time in page faults and memset.
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Small inputs keep the fast targets fast; the whole reader also gets inputs the size of small notes.
-max_len=32768
+# Small inputs keep the targets fast (the reader's cost grows with its input; 8 KB hold every kind of
+# group, table and escape the corpus has).
+max_len=8192
 [ "$target" = fuzz_rtfstages ] && max_len=4096
 # Whole help files: the built help file is about 20 KB.
 [ "$target" = fuzz_chmfile ] && max_len=65536
+[ "$target" = fuzz_plaintext ] && max_len=4096
 options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
     -artifact_prefix="$work/findings/")
 [ -n "$dict" ] && options+=(-dict="$dict")

@@ -1,0 +1,113 @@
+// What hostile pasted HTML costs: the guard's measurement, and the whole paste (reading, inserting,
+// laying out, drawing) with the guard in place. Then what Qt alone takes for nested tables, the cost the
+// guard keeps away, doubling per level.
+// bench_paste [MAX_UNGUARDED_TABLE_DEPTH]   (default 14)
+#include "PasteGuard.h"
+#include "TRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString repeated(const QString& part, int times)
+{
+    QString out;
+    out.reserve(part.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+QString nestedTables(int depth)
+{
+    return repeated(QStringLiteral("<table><tr><td>"), depth) + QStringLiteral("innen") +
+           repeated(QStringLiteral("</td></tr></table>"), depth);
+}
+QString nested(const QString& name, int depth)
+{
+    return repeated(QStringLiteral("<%1>").arg(name), depth) + QStringLiteral("innen") +
+           repeated(QStringLiteral("</%1>").arg(name), depth);
+}
+
+double ms(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int maxUnguarded = argc > 1 ? QByteArray(argv[1]).toInt() : 14;
+
+    struct Case
+    {
+        const char* Name;
+        QString Html;
+    };
+    const Case cases[] = {
+        {"8 nested tables (the limit)", nestedTables(8)},
+        {"30 nested tables, 1 KB", nestedTables(30)},
+        {"1,000 nested tables", nestedTables(1000)},
+        {"200 nested divs (the limit)", nested(QStringLiteral("div"), 200)},
+        {"100,000 nested divs, 1.1 MB", nested(QStringLiteral("div"), 100000)},
+        {"100,000 unclosed <b>", repeated(QStringLiteral("<b>x"), 100000)},
+        {"1,000,000 unclosed <li>, 5 MB",
+         QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 1000000)},
+        {"100,000 tables side by side",
+         repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 100000)},
+        {"10,000 <td> in one row", QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 10000) +
+                                       QStringLiteral("</table>")},
+        {"5 MB of one unclosed quote", QStringLiteral("<p title=\"") + QString(5000000, u'x')},
+        {"5 MB of '<' without tags", QString(5000000, u'<')},
+    };
+
+    std::printf("%-34s %9s %12s %12s  %s\n", "paste", "KB", "guard ms", "paste ms", "pasted as");
+    for (const Case& c : cases) {
+        PasteGuard::Nesting nesting;
+        const double guard = ms([&] { nesting = PasteGuard::Measure(c.Html); });
+        const bool asText = PasteGuard::TooDeep(c.Html);
+        auto* data = new QMimeData;
+        data->setHtml(c.Html);
+        QApplication::clipboard()->setMimeData(data);
+        TRichEdit edit;
+        edit.resize(600, 400);
+        edit.show();
+        const double paste = ms([&] {
+            edit.PasteFromClipboard();
+            edit.document()->documentLayout()->documentSize();
+            edit.viewport()->grab();
+        });
+        std::printf("%-34s %9lld %12.2f %12.1f  %s (%d elements, %d tables deep when counting stopped)\n",
+                    c.Name, qlonglong(c.Html.size() / 1024), guard, paste, asText ? "text" : "HTML",
+                    nesting.Elements, nesting.Tables);
+    }
+
+    std::printf("\nQt alone (no guard): nested tables read and laid out\n");
+    double previous = 0;
+    for (int depth = 6; depth <= maxUnguarded; ++depth) {
+        QTextDocument doc;
+        const double t = ms([&] {
+            doc.setHtml(nestedTables(depth));
+            doc.setTextWidth(600);
+            doc.documentLayout()->documentSize();
+        });
+        std::printf("  %2d levels %10.1f ms%s\n", depth, t,
+                    previous > 0 ? qPrintable(QStringLiteral("  x%1").arg(t / previous, 0, 'f', 1)) : "");
+        previous = t;
+    }
+    return 0;
+}

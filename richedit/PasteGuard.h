@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QMimeData;
+class QTextDocument;
+class QTextDocumentFragment;
+
+// Pasted HTML comes from any program. Qt's reader and layout take time that doubles with every table
+// nested in a table, and grows with the square of the depth of nested elements, so HTML nested
+// deeper than these limits is pasted as its text.
+namespace PasteGuard {
+
+constexpr int MaxOpenElements = 200;
+constexpr int MaxNestedTables = 8;
+
+// How deeply the HTML nests its elements and its tables, counted as a browser closes them (an open
+// <p>, <li>, <td> or <tr> ends at the next one). One pass; counting stops once a limit is passed.
+struct Nesting
+{
+    int Elements = 0;
+    int Tables = 0;
+};
+Nesting Measure(QStringView html);
+bool TooDeep(QStringView html);
+
+// The text of HTML as a reader sees it: tags dropped, blocks on lines of their own, character
+// references decoded, scripts and style sheets left out. One pass, no recursion.
+QString HtmlText(QStringView html);
+
+// The fragment that pasting html inserts: Qt's reading of it (resources from provider), or, when it
+// is too deep, the plain text the source offers beside it, else the HTML's own text.
+QTextDocumentFragment Fragment(const QString& html, const QTextDocument* provider, const QMimeData* source);
+
+} // namespace PasteGuard

@@ -1,0 +1,131 @@
+// Pasted HTML that nests too deeply for Qt's reader and layout (tables in tables, thousands of nested
+// elements) is pasted as its text; everything a page really holds is pasted as HTML. What such pastes
+// cost is measured by bench/paste.
+
+#include "PasteGuard.h"
+#include "TRichEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+QString repeated(const QString& part, int times)
+{
+    QString out;
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+QString nestedTables(int depth)
+{
+    return repeated(u"<table><tr><td>"_qs, depth) + u"innen"_qs + repeated(u"</td></tr></table>"_qs, depth);
+}
+QString nested(const QString& name, int depth)
+{
+    return repeated(u"<%1>"_qs.arg(name), depth) + u"innen"_qs + repeated(u"</%1>"_qs.arg(name), depth);
+}
+int tablesIn(const QTextDocument& doc)
+{
+    int tables = 0;
+    QList<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame* frame = frames.takeLast();
+        tables += qobject_cast<QTextTable*>(frame) != nullptr;
+        frames += frame->childFrames();
+    }
+    return tables;
+}
+
+} // namespace
+
+class TestPasteGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostilePastes_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<int>("tables"); // in the note after the paste
+        QTest::newRow("8 nested tables, as a page may have") << nestedTables(8) << false << 8;
+        QTest::newRow("9 nested tables") << nestedTables(9) << true << 0;
+        QTest::newRow("30 nested tables, 1 KB") << nestedTables(30) << true << 0;
+        QTest::newRow("200 nested divs") << nested(u"div"_qs, 200) << false << 0;
+        QTest::newRow("201 nested spans") << nested(u"span"_qs, 201) << true << 0;
+        QTest::newRow("100,000 nested divs") << nested(u"div"_qs, 100000) << true << 0;
+        QTest::newRow("100,000 unclosed bold tags") << repeated(u"<b>x"_qs, 100000) << true << 0;
+        QTest::newRow("tables side by side are no nesting")
+            << repeated(u"<table><tr><td>a<td>b</table>"_qs, 300) << false << 300;
+        QTest::newRow("unclosed list items and cells end at the next")
+            << u"<ul>"_qs + repeated(u"<li>x"_qs, 500) + u"</ul><table>"_qs +
+                   repeated(u"<tr><td>a<td>b"_qs, 300) + u"</table>"_qs
+            << false << 1;
+        QTest::newRow("tags in comments and quotes do not count")
+            << u"<!-- "_qs + nestedTables(30) + u" --><p title=\"<table><table>\">innen</p>"_qs << false << 0;
+        QTest::newRow("nested tables in Qt's own format") << nestedTables(12) << true << 0;
+    }
+    void hostilePastes()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, asText);
+        QFETCH(int, tables);
+        QCOMPARE(PasteGuard::TooDeep(html), asText);
+
+        auto* data = new QMimeData;
+        if (QByteArray(QTest::currentDataTag()).contains("Qt's own"))
+            data->setData(u"application/x-qrichtext"_qs, html.toUtf8());
+        else
+            data->setHtml(html);
+        data->setText(u"Klartext"_qs);
+        QApplication::clipboard()->setMimeData(data);
+        TRichEdit edit;
+        edit.resize(300, 200);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.PasteFromClipboard();
+        edit.viewport()->grab(); // lays out and draws what was pasted
+        QCOMPARE(tablesIn(*edit.document()), tables);
+        if (asText)
+            QCOMPARE(edit.toPlainText(), u"Klartext"_qs); // the source's own text
+    }
+
+    // Without a text of the source's, the HTML's own text is pasted.
+    void textOfHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blocks on lines, space collapsed")
+            << u"<html><head><title>T</title><style>p{}</style></head><body><p>eins\n  zwei</p><div>drei</div></body>"_qs
+            << u"eins zwei\ndrei"_qs;
+        QTest::newRow("cells by tabs")
+            << u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"_qs << u"\ta\tb\n\tc"_qs;
+        QTest::newRow("references decoded")
+            << u"a &amp; b &lt;c&gt; &#252;&#x20AC;&auml; &unbekannt;"_qs << u"a & b <c> ü€ä &unbekannt;"_qs;
+        QTest::newRow("scripts left out, stray < kept")
+            << u"1 < 2<script>var a = '</p>';</script> ok"_qs << u"1 < 2 ok"_qs;
+        QTest::newRow("preformatted kept") << u"<pre>a\n  b</pre>"_qs << u"a\n  b"_qs;
+        QTest::newRow("100,000 nested divs") << nested(u"div"_qs, 100000) << u"innen"_qs;
+    }
+    void textOfHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(PasteGuard::HtmlText(html), text);
+        if (PasteGuard::TooDeep(html)) {
+            QMimeData data;
+            data.setHtml(html);
+            QCOMPARE(PasteGuard::Fragment(html, nullptr, &data).toPlainText(), text);
+        }
+    }
+};
+
+QTEST_MAIN(TestPasteGuard)
+#include "tst_pasteguard.moc"
