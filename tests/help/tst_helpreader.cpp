@@ -178,6 +178,22 @@ private slots:
         QCOMPARE(DecodeHelpText(bytes, fileEncoding), text);
     }
 
+    // Texts over a megabyte are decoded in pieces: characters across a piece's end stay whole, and
+    // a stray byte still makes the text Windows-1252.
+    void longTexts()
+    {
+        const qsizetype piece = qsizetype(1) << 20;
+        for (qsizetype before : {piece - 1, piece - 2, piece - 3, piece}) {
+            const QByteArray utf8 = QByteArray(before, 'a') + "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" + QByteArray(piece, 'b');
+            QCOMPARE(DecodeHelpText(utf8), QString::fromUtf8(utf8));
+            QByteArray stray = utf8;
+            stray[piece + piece / 2] = char(0xFC);
+            const QString text = DecodeHelpText(stray);
+            QCOMPARE(text.size(), stray.size());
+            QCOMPARE(text[piece + piece / 2], QChar(u'ü'));
+        }
+    }
+
     void languages()
     {
         QCOMPARE(EncodingForLcid(0x407), QByteArray("windows-1252"));
