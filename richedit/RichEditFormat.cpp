@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QTextCharFormat>
+#include <QTextBlockFormat>
 
 #include <atomic>
 #include <cmath>
@@ -338,6 +339,22 @@ bool IsSymbolFace(const QString& family)
 {
     return family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
            family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+}
+
+QString CellBoundsText(const QList<int>& bounds)
+{
+    QStringList numbers;
+    for (int x : bounds)
+        numbers << QString::number(x);
+    return numbers.join(QLatin1Char(' '));
+}
+
+QList<int> CellBounds(const QTextBlockFormat& format)
+{
+    QList<int> bounds;
+    for (const QString& n : format.stringProperty(TableRowProperty).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        bounds << n.toInt();
+    return bounds;
 }
 
 int NewKeptId()

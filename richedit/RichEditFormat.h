@@ -23,11 +23,15 @@ constexpr int KeptIdProperty = QTextFormat::UserProperty + 0x104;  // int
 int NewKeptId();
 
 // Table cells are paragraphs: the paragraphs of a row carry its cell boundaries (the \cellx
-// positions in twips, as a list of ints), and a cell's last paragraph says that it ends the cell
-// (CellEnd) or the cell and its row (RowEnd).
-constexpr int TableRowProperty = QTextFormat::UserProperty + 0x105; // QList<int>
+// positions in twips, as a text of numbers: CellBounds), and a cell's last paragraph says that it
+// ends the cell (CellEnd) or the cell and its row (RowEnd).
+constexpr int TableRowProperty = QTextFormat::UserProperty + 0x105; // QString
 constexpr int CellEndProperty = QTextFormat::UserProperty + 0x106;  // int
 enum CellEnd { NoCellEnd = 0, CellEnds = 1, RowEnds = 2 };
+
+class QTextBlockFormat;
+QString CellBoundsText(const QList<int>& bounds);
+QList<int> CellBounds(const QTextBlockFormat& format);
 
 // Face names are cut to this many characters, as the Windows font structures hold them.
 constexpr int MaxFaceNameLength = 31;

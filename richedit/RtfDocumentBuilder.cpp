@@ -215,6 +215,12 @@ void DocumentBuilder::insertShown(const QString& text, const QTextCharFormat& fo
         m_cursor.insertText(text.mid(n), format);
 }
 
+void DocumentBuilder::TablesChanged()
+{
+    flushText();
+    m_formats.clear();
+}
+
 void DocumentBuilder::Keep(const QString& rtf)
 {
     flushText();
@@ -350,7 +356,7 @@ void DocumentBuilder::stampRow(int last, const QList<int>& cells)
 {
     QTextDocument* doc = m_cursor.document();
     QTextBlockFormat row;
-    row.setProperty(TableRowProperty, QVariant::fromValue(cells));
+    row.setProperty(TableRowProperty, CellBoundsText(cells));
     for (int n = m_rowStart; n <= last; ++n) {
         QTextCursor c(doc->findBlockByNumber(n));
         QTextBlockFormat f = row;

@@ -92,6 +92,9 @@ public:
 
     void AppendBytes(std::string_view bytes, int codePage, const CharState& format);
     void AppendChar(char16_t ch, const CharState& format);
+    // The font or colour table is about to change (a table in the middle of the text): the text so
+    // far takes the formats of the tables as they were.
+    void TablesChanged();
     // A piece of RTF to keep where the text now stands (inside a footnote: in the footnote).
     void Keep(const QString& rtf);
     void BeginFootnote();

@@ -416,6 +416,7 @@ void Reader::endFontEntry()
     entry.name = name.trimmed().left(MaxFaceNameLength);
     m_fontName.clear();
     m_cpFont = INT32_MIN;
+    m_builder.TablesChanged();
 }
 
 void Reader::colorTableText(std::string_view bytes)
@@ -424,6 +425,7 @@ void Reader::colorTableText(std::string_view bytes)
         if (c != ';')
             continue;
         m_tables.colors.push_back(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+        m_builder.TablesChanged();
         m_red = m_green = m_blue = 0;
         m_colorGiven = false;
     }
@@ -511,9 +513,11 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     const int32_t param = t.param;
     switch (cw.word) {
     case Word::FontTable:
+        m_builder.TablesChanged();
         s.destination = Destination::FontTable;
         return;
     case Word::ColorTable:
+        m_builder.TablesChanged();
         s.destination = Destination::ColorTable;
         return;
     case Word::StyleSheet:

@@ -335,7 +335,7 @@ void Writer::rowStart(const QTextBlock& first)
         if (end == RowEnds)
             break;
     }
-    QList<int> bounds = first.blockFormat().property(TableRowProperty).value<QList<int>>();
+    const QList<int> bounds = CellBounds(first.blockFormat());
     word("\\trowd");
     int x = 0, width = 1440;
     for (int i = 0; i < cells; ++i) {

@@ -117,6 +117,8 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}{\\f3 Arial;}}"
                       "\\f1\\u61623\\'b7\\u-3867?\\f2\\u61607\\'a7\\u61692\\'fc\\f3\\u61623?}")
         << u"•∑▪✔\uF0B7"_qs;
+    QTest::newRow("a font table in the middle of the text changes only what follows")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 ab{\\fonttbl{\\f0 Symbol;}}c}") << u"abχ"_qs;
     QTest::newRow("stray brace after the document") << QByteArray("{\\rtf1 a}}\r\n") << u"a"_qs;
     QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b") << u"a"_qs;
     QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 a}") << u"a"_qs;
@@ -524,11 +526,7 @@ void TestRtfReader::tableCells()
     QVERIFY(doc);
     QStringList cells;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QList<int> row = b.blockFormat().property(TableRowProperty).value<QList<int>>();
-        QStringList bounds;
-        for (int x : row)
-            bounds << QString::number(x);
-        cells << u"%1 [%2] %3"_qs.arg(b.text(), bounds.join(u' '))
+        cells << u"%1 [%2] %3"_qs.arg(b.text(), b.blockFormat().stringProperty(TableRowProperty))
                      .arg(b.blockFormat().intProperty(CellEndProperty));
     }
     // A paragraph in a table that no \cell or \row ends (F) is a plain paragraph.

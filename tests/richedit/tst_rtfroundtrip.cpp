@@ -234,11 +234,8 @@ QStringList keptContents(const QTextDocument& doc)
     QStringList out = contents(doc);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        QStringList row;
-        for (int x : bf.property(TableRowProperty).value<QList<int>>())
-            row << QString::number(x);
         out << u"paragraph %1 row [%2] cell end %3 kept %4"_qs.arg(b.blockNumber())
-                   .arg(row.join(u' '))
+                   .arg(bf.stringProperty(TableRowProperty))
                    .arg(bf.intProperty(CellEndProperty))
                    .arg(bf.stringProperty(KeptRtfProperty));
         for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -56,7 +56,7 @@ dict=""
 case "$target" in
     fuzz_rtf*)
         dict="$here/rtf.dict"
-        find "$root/tests/richedit/corpus" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
+        find "$root/tests/richedit/corpus" "$root/tests/richedit/fixtures" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
         printf '{\\rtf1 {{{{{{{{{{{{{{{{{{{{a}' >"$seeds/nesting.rtf"
         printf '{\\rtf1\\bin99999999 abc}' >"$seeds/bin.rtf"
         printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' >"$seeds/truncated.rtf"

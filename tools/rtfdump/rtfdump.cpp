@@ -58,10 +58,7 @@ int main(int argc, char** argv)
                 const QTextBlockFormat bf = b.blockFormat();
                 out << "paragraph " << index << " align=" << alignmentName(bf.alignment());
                 if (bf.hasProperty(TableRowProperty)) {
-                    QStringList cells;
-                    for (int x : bf.property(TableRowProperty).value<QList<int>>())
-                        cells << QString::number(x);
-                    out << " cell=[" << cells.join(QLatin1Char(' ')) << "]";
+                    out << " cell=[" << bf.stringProperty(TableRowProperty) << "]";
                     if (const int end = bf.intProperty(CellEndProperty))
                         out << (end == RowEnds ? " row-end" : " cell-end");
                 }
