@@ -303,10 +303,23 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count()) {
         // The same page again (Qt sets it at every relayout of the view) changes nothing.
         const QString signature = layoutSignature();
-        const bool same = m_heights.count() == blocks && signature == m_signature &&
-                          std::memcmp(&before, &m_geometry, sizeof before) == 0;
+        const bool sameContent = m_heights.count() == blocks && signature == m_signature;
+        const bool same = sameContent && std::memcmp(&before, &m_geometry, sizeof before) == 0;
         m_signature = signature;
         if (same && whole) {
+            emit update(QRectF(0, 0, Everything, Everything));
+            return;
+        }
+        // Lines that do not wrap keep their heights and widths on a new page width (a width counts
+        // from the line's start, whatever its alignment); only the lines themselves are placed anew.
+        const QTextOption::WrapMode wrap = doc->defaultTextOption().wrapMode();
+        if (whole && sameContent && (wrap == QTextOption::NoWrap || wrap == QTextOption::ManualWrap) &&
+            before.top == m_geometry.top && before.bottom == m_geometry.bottom &&
+            before.left == m_geometry.left && before.leftMargin == m_geometry.leftMargin &&
+            before.rightMargin == m_geometry.rightMargin && before.scale == m_geometry.scale) {
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                b.clearLayout();
+            reportSize();
             emit update(QRectF(0, 0, Everything, Everything));
             return;
         }

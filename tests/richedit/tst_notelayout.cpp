@@ -184,6 +184,15 @@ private slots:
                                             .arg(ours->documentLayout()->hitTest(at, accuracy))
                                             .arg(qt->documentLayout()->hitTest(at, accuracy))));
                 }
+
+        // A new page width, as the view's width changes; without wrap the heights are kept.
+        for (const int next : {width + 137, qMax(0, width - 60)}) {
+            ours->setPageSize(QSizeF(next, -1));
+            qt->setPageSize(QSizeF(next, -1));
+            VerifySameGeometry(*ours, *qt);
+            if (Render(*ours, size, length / 3, 0, 0) != Render(*qt, size, length / 3, 0, 0))
+                QFAIL(qPrintable(QStringLiteral("the drawings differ at page width %1").arg(next)));
+        }
     }
 
     // Every edit a note sees, at paragraph boundaries and across them, then undone and redone:
