@@ -260,6 +260,7 @@ void repeated(const std::string& name, const Editor& e, int count, const std::fu
     }
     report(name + ".first", median(first));
     report(name + ".whole", median(whole));
+    report(name + ".max", *std::max_element(whole.begin(), whole.end()));
 }
 
 void key(const Editor& e, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -723,9 +724,13 @@ int main(int argc, char** argv)
         if (mine.count("timeout"))
             std::printf("  (the note's case was stopped after %.0f s)\n", mine.at("timeout"));
         const double ctrlEnd = get(mine, "ctrlend.first"), peerEnd = get(peer, "ctrlend.first");
-        std::printf("  %-38s %9.2f ms  QPlainTextEdit     %9.2f ms  (target <= 10 ms and <= 2x: %s)\n",
-                    "Ctrl+End right after opening, painted", ctrlEnd * 1e3, peerEnd * 1e3,
-                    verdict(ctrlEnd >= 0 && ctrlEnd <= 0.010 && ctrlEnd <= 2 * peerEnd));
+        if (ctrlEnd < 0 || peerEnd < 0)
+            std::printf("  %-38s no figure (target <= 10 ms and <= 2x: NOT met, case did not finish)\n",
+                        "Ctrl+End right after opening, painted");
+        else
+            std::printf("  %-38s %9.2f ms  QPlainTextEdit     %9.2f ms  (target <= 10 ms and <= 2x: %s)\n",
+                        "Ctrl+End right after opening, painted", ctrlEnd * 1e3, peerEnd * 1e3,
+                        verdict(ctrlEnd <= 0.010 && ctrlEnd <= 2 * peerEnd));
         std::printf("  %-38s %9.2f ms  QPlainTextEdit     %9.2f ms  (no target)\n",
                     "  with the rest of the open's idle work", get(mine, "ctrlend.whole") * 1e3,
                     get(peer, "ctrlend.whole") * 1e3);
@@ -734,6 +739,17 @@ int main(int argc, char** argv)
                 const std::string name = std::string(op) + "." + place;
                 row(name, get(mine, name + ".whole"), get(peer, name + ".whole"), "QPlainTextEdit", 2.0, true);
             }
+        // The median hides a single slow repetition; the slowest one is named.
+        std::string slowest;
+        double slowestTime = -1;
+        for (const auto& [name, value] : mine)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".max") == 0 && value > slowestTime) {
+                slowest = name.substr(0, name.size() - 4);
+                slowestTime = value;
+            }
+        if (slowestTime >= 0)
+            std::printf("  slowest single repetition: %s, %.2f ms with the idle work\n", slowest.c_str(),
+                        slowestTime * 1e3);
         std::printf("  until the first paint only (ms), note / QPlainTextEdit:");
         for (const char* op : {"type", "enter", "backspace", "bold", "align", "undo"})
             for (const char* place : {"start", "end"}) {
