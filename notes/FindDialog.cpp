@@ -147,6 +147,7 @@ bool TSearchProgressWindow::operator()(qint64 done, qint64 total)
         QObject::connect(m_window, &QProgressDialog::canceled, m_window, [this] { m_stopped = true; });
         QObject::connect(m_window, &QDialog::rejected, m_window, [this] { m_stopped = true; });
         m_window->show();
+        m_shown = true;
     }
     if (m_window) {
         m_window->setValue(total > 0 ? int(done * 1000 / total) : 0);
@@ -306,6 +307,8 @@ bool TFindDialog::Find(TRichEdit* editor, const TSearchOptions& options)
         QPointer<TRichEdit> alive(editor);
         TSearchProgressWindow progress(owner);
         result = FindText(*editor->document(), from, options, &found, std::ref(progress));
+        if (progress.Shown() && owner == this)
+            TakeKeysBack();
         if (!alive)
             return false;
     }
@@ -352,15 +355,18 @@ void TFindDialog::SayNotFound(QWidget* owner, const QString& text)
                     owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.exec();
-    // The frame takes the keys back whenever a window of the program closes; the dialog, still open,
-    // wants them.
     if (owner == this)
-        QTimer::singleShot(100, this, [this] {
-            if (isVisible()) {
-                raise();
-                activateWindow();
-            }
-        });
+        TakeKeysBack();
+}
+
+void TFindDialog::TakeKeysBack()
+{
+    QTimer::singleShot(100, this, [this] {
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+    });
 }
 
 void TFindDialog::WeitersuchenClick()
@@ -397,6 +403,8 @@ void TFindDialog::AlleErsetzenClick()
         {
             TSearchProgressWindow progress(this);
             replaced = ReplaceAll(*editor->document(), options, m_replaceEdit->text(), std::ref(progress));
+            if (progress.Shown())
+                TakeKeysBack();
         }
         if (alive && replaced == 0)
             SayNotFound(this, options.text);

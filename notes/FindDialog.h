@@ -51,8 +51,11 @@ private:
     // Moves the dialog off the match between start and end when it covers it.
     void KeepClearOf(TRichEdit* editor, int start, int end);
     void SayNotFound(QWidget* owner, const QString& text);
+    // The frame takes the keys back whenever a window of the program closes; the dialog, still open,
+    // takes them again just after.
+    void TakeKeysBack();
 
-    QMdiArea* m_area;
+    QPointer<QMdiArea> m_area;
     TMode m_mode = Suchen;
     QLineEdit* m_findEdit;
     QLabel* m_replaceLabel;
@@ -75,10 +78,12 @@ public:
     explicit TSearchProgressWindow(QWidget* parent);
     ~TSearchProgressWindow();
     bool operator()(qint64 done, qint64 total);
+    bool Shown() const { return m_shown; }
 
 private:
     QWidget* m_parent;
     QElapsedTimer m_clock;
     QPointer<QProgressDialog> m_window;
     bool m_stopped = false;
+    bool m_shown = false;
 };

@@ -44,6 +44,13 @@ private slots:
         QCOMPARE(found.size(), 1);
         emit contents->itemActivated(found[0], 0);
         QCOMPARE(topic->documentTitle(), QStringLiteral("Drucken"));
+        // Find and replace, with the keys that have no menu item.
+        const auto search = contents->findItems(QStringLiteral("Suchen und Ersetzen"), Qt::MatchExactly);
+        QCOMPARE(search.size(), 1);
+        emit search[0]->treeWidget()->itemActivated(search[0], 0);
+        QCOMPARE(topic->documentTitle(), QStringLiteral("Suchen und Ersetzen"));
+        for (const char* key : {"Strg+F", "Strg+H", "F3", "Strg+Y", "Strg+W", "Strg+Q"})
+            QVERIFY2(topic->toPlainText().contains(QLatin1String(key)), key);
         window.findChild<QAction*>(QStringLiteral("Home"))->trigger();
         QCOMPARE(topic->documentTitle(), QStringLiteral("Willkommen bei Tolvane Notizen"));
     }
