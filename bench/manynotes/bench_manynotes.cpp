@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also when stopped early
     LoadGermanTranslation(app);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     TForm1 frame;
