@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,13 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also when stopped early
     LoadGermanTranslation(app);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    // The frame warns about the help file missing beside the bench: such boxes are answered at once.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    answer.start(50);
     TForm1 frame;
     frame.show();
     QApplication::processEvents();
