@@ -220,6 +220,8 @@ Nesting Measure(QStringView html)
         if (tag.SelfClosing || isVoid(tag.Name))
             continue;
         const QString& name = tag.Name;
+        if (name == u"li" && ++deepest.ListItems > MaxListItems)
+            break;
         if (name == u"li")
             closeSibling({u"ul", u"ol", u"menu", u"dir", u"li"}, {u"li"});
         else if (name == u"dt" || name == u"dd")
@@ -248,7 +250,8 @@ Nesting Measure(QStringView html)
 bool TooDeep(QStringView html)
 {
     const Nesting nesting = Measure(html);
-    return nesting.Elements > MaxOpenElements || nesting.Tables > MaxNestedTables;
+    return nesting.Elements > MaxOpenElements || nesting.Tables > MaxNestedTables ||
+           nesting.ListItems > MaxListItems;
 }
 
 QString HtmlText(QStringView html)

@@ -14,13 +14,18 @@ namespace PasteGuard {
 
 constexpr int MaxOpenElements = 200;
 constexpr int MaxNestedTables = 8;
+// Qt numbers list items with a search through their list, so a list costs the square of its length
+// (5,000 items: 3.6 s; 20,000: 100 s).
+constexpr int MaxListItems = 1000;
 
 // How deeply the HTML nests its elements and its tables, counted as a browser closes them (an open
-// <p>, <li>, <td> or <tr> ends at the next one). One pass; counting stops once a limit is passed.
+// <p>, <li>, <td> or <tr> ends at the next one), and how many list items it has. One pass; counting
+// stops once a limit is passed.
 struct Nesting
 {
     int Elements = 0;
     int Tables = 0;
+    int ListItems = 0; // in all
 };
 Nesting Measure(QStringView html);
 bool TooDeep(QStringView html);

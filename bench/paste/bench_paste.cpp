@@ -51,6 +51,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int maxUnguarded = argc > 1 ? QByteArray(argv[1]).toInt() : 14;
 
     struct Case
@@ -65,17 +66,18 @@ int main(int argc, char** argv)
         {"200 nested divs (the limit)", nested(QStringLiteral("div"), 200)},
         {"100,000 nested divs, 1.1 MB", nested(QStringLiteral("div"), 100000)},
         {"100,000 unclosed <b>", repeated(QStringLiteral("<b>x"), 100000)},
-        {"1,000,000 unclosed <li>, 5 MB",
-         QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 1000000)},
-        {"100,000 tables side by side",
-         repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 100000)},
-        {"10,000 <td> in one row", QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 10000) +
-                                       QStringLiteral("</table>")},
+        {"1,000 list items (the limit)", QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 1000)},
+        {"20,000 list items", QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 20000)},
+        {"5,000 tables side by side", repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 5000)},
+        {"20,000 tables side by side", repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 20000)},
+        {"5,000 cells in one row", QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 5000)},
+        {"100,000 paragraphs", repeated(QStringLiteral("<p>Absatz</p>"), 100000)},
         {"5 MB of one unclosed quote", QStringLiteral("<p title=\"") + QString(5000000, u'x')},
         {"5 MB of '<' without tags", QString(5000000, u'<')},
     };
 
     std::printf("%-34s %9s %12s %12s  %s\n", "paste", "KB", "guard ms", "paste ms", "pasted as");
+    // Without the guard, on the same machine: 5,000 list items took 3,625 ms and 20,000 took 101 s.
     for (const Case& c : cases) {
         PasteGuard::Nesting nesting;
         const double guard = ms([&] { nesting = PasteGuard::Measure(c.Html); });
@@ -91,9 +93,10 @@ int main(int argc, char** argv)
             edit.document()->documentLayout()->documentSize();
             edit.viewport()->grab();
         });
-        std::printf("%-34s %9lld %12.2f %12.1f  %s (%d elements, %d tables deep when counting stopped)\n",
+        std::printf("%-34s %9lld %12.2f %12.1f  %s (%d elements, %d tables deep, %d list items when counting "
+                    "stopped)\n",
                     c.Name, qlonglong(c.Html.size() / 1024), guard, paste, asText ? "text" : "HTML",
-                    nesting.Elements, nesting.Tables);
+                    nesting.Elements, nesting.Tables, nesting.ListItems);
     }
 
     std::printf("\nQt alone (no guard): nested tables read and laid out\n");

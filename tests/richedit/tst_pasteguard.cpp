@@ -68,6 +68,10 @@ private slots:
             << u"<ul>"_qs + repeated(u"<li>x"_qs, 500) + u"</ul><table>"_qs +
                    repeated(u"<tr><td>a<td>b"_qs, 300) + u"</table>"_qs
             << false << 1;
+        QTest::newRow("1,000 list items") << u"<ul>"_qs + repeated(u"<li>x"_qs, 1000) << false << 0;
+        QTest::newRow("1,001 list items in two lists")
+            << u"<ol>"_qs + repeated(u"<li>x"_qs, 500) + u"</ol><ul>"_qs + repeated(u"<li>y</li>"_qs, 501)
+            << true << 0;
         QTest::newRow("tags in comments and quotes do not count")
             << u"<!-- "_qs + nestedTables(30) + u" --><p title=\"<table><table>\">innen</p>"_qs << false << 0;
         QTest::newRow("nested tables in Qt's own format") << nestedTables(12) << true << 0;
