@@ -221,6 +221,49 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     return {std::max(y, bottom), width};
 }
 
+// Without wrapping, a paragraph of Latin text in fonts without raised or lowered runs is one line as
+// tall as its tallest font makes it: Qt takes a line's ascent, descent and leading from the fonts of
+// its runs, and for Latin and common characters that is each font's own first face. Anything else
+// (other scripts, which may come from other faces, pictures, line breaks, line-height settings, an
+// empty paragraph, a printer) is laid out.
+bool NoteLayout::unwrappedHeight(const QTextBlock& block, double* height) const
+{
+    const QTextOption::WrapMode wrap = document()->defaultTextOption().wrapMode();
+    if ((wrap != QTextOption::NoWrap && wrap != QTextOption::ManualWrap) || paintDevice() ||
+        block.blockFormat().lineHeightType() != QTextBlockFormat::SingleHeight)
+        return false;
+    double ascent = 0, descent = 0, leading = 0;
+    bool any = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString text = fragment.text();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x250 && (c.isSurrogate() || u == 0x2028 || u == 0x2029 || u == 0xFFFC ||
+                               c.script() > QChar::Script_Latin))
+                return false;
+        }
+        auto metrics = m_fontMetrics.constFind(fragment.charFormatIndex());
+        if (metrics == m_fontMetrics.cend()) {
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || format.verticalAlignment() != QTextCharFormat::AlignNormal ||
+                format.hasProperty(QTextFormat::TextBaselineOffset))
+                return false;
+            const QFontMetricsF font(format.font());
+            metrics = m_fontMetrics.insert(fragment.charFormatIndex(), {font.ascent(), font.descent(), font.leading()});
+        }
+        ascent = std::max(ascent, metrics->ascent);
+        descent = std::max(descent, metrics->descent);
+        leading = std::max(leading, metrics->leading);
+        any = true;
+    }
+    if (!any)
+        return false;
+    const double lineHeight = Fixed(std::ceil(ascent + descent + leading));
+    *height = std::max(lineHeight, Fixed(ascent + descent + std::max(leading, 0.0)));
+    return true;
+}
+
 BlockHeights::Entry NoteLayout::estimate() const
 {
     const QFontMetricsF metrics(document()->defaultFont());
@@ -305,6 +348,8 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         const QString signature = layoutSignature();
         const bool sameContent = m_heights.count() == blocks && signature == m_signature;
         const bool same = sameContent && std::memcmp(&before, &m_geometry, sizeof before) == 0;
+        if (signature != m_signature)
+            m_fontMetrics.clear(); // formats resolve against the default font
         m_signature = signature;
         if (same && whole) {
             emit update(QRectF(0, 0, Everything, Everything));
@@ -333,7 +378,7 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
         // A short note is laid out at once: it shows no estimate at all.
         if (doc->characterCount() < 20'000)
-            layoutSlice(1000);
+            layoutSlice(1000, true);
         reportSize();
         emit update(QRectF(0, 0, Everything, Everything));
         return;
@@ -393,7 +438,7 @@ bool NoteLayout::isComplete() const
 
 void NoteLayout::layoutAll()
 {
-    while (layoutSlice(1000)) {
+    while (layoutSlice(1000, true)) {
     }
 }
 
@@ -403,11 +448,11 @@ void NoteLayout::timerEvent(QTimerEvent* event)
         QAbstractTextDocumentLayout::timerEvent(event);
         return;
     }
-    if (!layoutSlice(5))
+    if (!layoutSlice(5, false))
         m_idleTimer.stop();
 }
 
-bool NoteLayout::layoutSlice(int budgetMs)
+bool NoteLayout::layoutSlice(int budgetMs, bool exact)
 {
     QElapsedTimer clock;
     clock.start();
@@ -431,7 +476,11 @@ bool NoteLayout::layoutSlice(int budgetMs)
         if (old.generation != m_generation) {
             m_idleIdleSteps = 0;
             BlockHeights::Entry entry{0, 0, m_generation};
-            if (block.isVisible()) {
+            double height = 0;
+            if (!block.isVisible()) {
+            } else if (!exact && unwrappedHeight(block, &height)) {
+                entry.height = gapAbove(block) + height; // its width is measured when it is shown
+            } else {
                 // A layout of its own: paragraphs never shown keep no layout.
                 QTextLayout layout(block);
                 const Measure measure = layOut(block, &layout);

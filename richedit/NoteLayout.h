@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QHash>
 #include <QRectF>
 
 class QTextBlock;
@@ -88,7 +89,9 @@ private:
     // What a full relayout depends on besides the content; the same again needs none.
     QString layoutSignature() const;
     // Lays out paragraphs still estimated for up to budgetMs; returns false when none are left.
-    bool layoutSlice(int budgetMs);
+    // exact: laid out in full, widths included; else heights of simple paragraphs from their fonts.
+    bool layoutSlice(int budgetMs, bool exact);
+    bool unwrappedHeight(const QTextBlock& block, double* height) const;
     void reportSize() const;
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                    const QRectF& clip, double frameWidth) const;
@@ -103,6 +106,11 @@ private:
     mutable int m_outdated = 0; // paragraphs not measured for the current generation
     int m_idleIdleSteps = 0;    // paragraphs the idle layout passed since it last found work
     QString m_signature;
+    struct FontMetrics
+    {
+        double ascent, descent, leading;
+    };
+    mutable QHash<int, FontMetrics> m_fontMetrics; // by character format index
     QBasicTimer m_idleTimer;
     mutable QSizeF m_reportedSize;
     mutable bool m_sizePending = false;

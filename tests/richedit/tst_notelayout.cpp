@@ -195,6 +195,34 @@ private slots:
         }
     }
 
+    // Without wrap, idle time takes simple paragraphs' heights from their fonts: the same heights as
+    // a layout gives (widths follow when a paragraph is shown).
+    void idleHeightsWithoutWrapAreExact()
+    {
+        QByteArray rtf = MixedRtf();
+        rtf.chop(1);
+        rtf += "\\par ";
+        int size = 10;
+        for (const char* face : {"\\f0", "\\f1", "\\f2"})
+            for (int i = 0; i < 12; ++i, size += 7)
+                rtf += QByteArray(face) + "\\fs" + QByteArray::number(size % 90 + 8) + (i % 3 ? "\\b " : "\\b0 ") +
+                       "Gr\\'fc\\'dfe " + QByteArray::number(size) + " {\\fs" + QByteArray::number(size % 40 + 8) +
+                       " mit kleineren} und {\\i kursiven} W\\'f6rtern\\par ";
+        rtf += "}";
+        // Long enough not to be laid out whole at once.
+        const QByteArray body = rtf.mid(rtf.indexOf("\\f0\\fs16 Erste"));
+        rtf = rtf.left(rtf.indexOf("\\f0\\fs16 Erste")) + body.chopped(1).repeated(8) + "}";
+        auto ours = Document(rtf, Wrap::None, 0, true);
+        auto qt = Document(rtf, Wrap::None, 0, false);
+        QVERIFY(ours->characterCount() > 20'000);
+        NoteLayout* layout = Ours(*ours);
+        QVERIFY(!layout->isComplete());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isComplete(), 20000);
+        QCOMPARE(layout->documentSize().height(), qt->documentLayout()->documentSize().height());
+        QCOMPARE(layout->blockBoundingRect(ours->lastBlock()).top(),
+                 qt->documentLayout()->blockBoundingRect(qt->lastBlock()).top());
+    }
+
     // Every edit a note sees, at paragraph boundaries and across them, then undone and redone:
     // after each the heights kept piece by piece give what a fresh layout gives.
     void editsKeepTheLayoutRight()
