@@ -402,7 +402,9 @@ private slots:
         AnswerMessageBox(QStringLiteral("OK"), &text);
         frame->OpenFiles({big});
         settle();
-        QCOMPARE(text, QStringLiteral("Das Laden des Streams ist misslungen."));
+        QCOMPARE(text, QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß für den freien "
+                                      "Arbeitsspeicher.")
+                           .arg(big));
         TForm2* failed = note(QStringLiteral("riesig.txt"));
         QVERIFY(failed);
         frame->activateWindow();
