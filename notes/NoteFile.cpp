@@ -292,7 +292,7 @@ QByteArray readAllResponsive(const QString& path, QWidget* window)
             bytes = readAll(path);
         } catch (const EError& e) {
             error = e.Message();
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) { // nothing may leave the thread: that would end the program
             error = loadFailed;
         }
         const std::lock_guard<std::mutex> lock(job->Lock);
