@@ -6,10 +6,11 @@ program_pid=
 
 start_xvfb() {
     # The server picks a free display itself and writes its number, so tests running side by side
-    # never share one.
+    # never share one. -noreset: the server must not start over when a client (xdotool) leaves just as
+    # the program connects.
     local numberfile
     numberfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -s "$numberfile" ] && break; sleep 0.1; done
     export DISPLAY=:$(tr -dc 0-9 <"$numberfile")
