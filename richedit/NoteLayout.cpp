@@ -250,7 +250,8 @@ bool NoteLayout::unwrappedHeight(const QTextBlock& block, double* height) const
                 format.hasProperty(QTextFormat::TextBaselineOffset))
                 return false;
             const QFontMetricsF font(format.font());
-            metrics = m_fontMetrics.insert(fragment.charFormatIndex(), {font.ascent(), font.descent(), font.leading()});
+            metrics = m_fontMetrics.insert(fragment.charFormatIndex(),
+                                           {font.ascent(), font.descent(), font.leading()});
         }
         ascent = std::max(ascent, metrics->ascent);
         descent = std::max(descent, metrics->descent);
@@ -276,12 +277,23 @@ double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
     const BlockHeights::Entry old = m_heights.at(index);
     if (old.generation == m_generation && old.own && layout->lineCount() > 0)
         return 0;
-    BlockHeights::Entry entry{0, 0, m_generation, 1};
+    return replaceMeasure(index, old, measured(block, layout, true));
+}
+
+BlockHeights::Entry NoteLayout::measured(const QTextBlock& block, QTextLayout* layout, bool own) const
+{
+    BlockHeights::Entry entry{0, 0, m_generation, own ? 1u : 0u};
     if (block.isVisible()) {
         const Measure measure = layOut(block, layout);
         entry.height = gapAbove(block) + measure.height;
         entry.width = float(measure.width);
     }
+    return entry;
+}
+
+double NoteLayout::replaceMeasure(int index, const BlockHeights::Entry& old,
+                                  const BlockHeights::Entry& entry) const
+{
     setEntry(index, entry);
     if (entry.height != old.height || entry.width > old.width)
         m_sizePending = true;
@@ -477,21 +489,16 @@ bool NoteLayout::layoutSlice(int budgetMs, bool exact)
             m_idleIdleSteps = 0;
             BlockHeights::Entry entry{0, 0, m_generation};
             double height = 0;
-            if (!block.isVisible()) {
-            } else if (!exact && unwrappedHeight(block, &height)) {
+            if (block.isVisible() && !exact && unwrappedHeight(block, &height)) {
                 entry.height = gapAbove(block) + height; // its width is measured when it is shown
             } else {
                 // A layout of its own: paragraphs never shown keep no layout.
                 QTextLayout layout(block);
-                const Measure measure = layOut(block, &layout);
-                entry.height = gapAbove(block) + measure.height;
-                entry.width = float(measure.width);
+                entry = measured(block, &layout, false);
             }
-            setEntry(i, entry);
+            const double delta = replaceMeasure(i, old, entry);
             if (i < anchor)
-                shift += entry.height - old.height;
-            if (entry.height != old.height || entry.width > old.width)
-                m_sizePending = true;
+                shift += delta;
         }
         block = block.next();
         ++i;

@@ -80,6 +80,10 @@ private:
     // Lays block (number index) out in its own QTextLayout, if not done for the current width,
     // and places it; returns its change of height.
     double ensureLaidOut(const QTextBlock& block, int index) const;
+    // The entry of block laid out in layout; own: layout is the block's own.
+    BlockHeights::Entry measured(const QTextBlock& block, QTextLayout* layout, bool own) const;
+    // Stores entry for the paragraph that had old; returns its change of height.
+    double replaceMeasure(int index, const BlockHeights::Entry& old, const BlockHeights::Entry& entry) const;
     double blockTop(int index) const; // of its lines, the gap above excluded
     BlockHeights::Entry estimate() const;
     void restartIdle(int from);

@@ -9,8 +9,6 @@
 #include "SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
