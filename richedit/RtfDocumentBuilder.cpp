@@ -132,8 +132,6 @@ void DocumentBuilder::flushText()
 {
     decodeBytes();
     resolveSurrogate();
-    // U+FFFC marks embedded objects in a document; RTF objects are not kept, so neither is the mark.
-    m_text.remove(QChar::ObjectReplacementCharacter);
     if (m_text.isEmpty())
         return;
     if (m_format.hidden || m_inFootnote) {

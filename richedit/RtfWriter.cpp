@@ -277,8 +277,6 @@ void Writer::text(const QString& text, Spelling spelling)
         case 0x2011:
             word("\\_");
             continue;
-        case 0xFFFC:
-            continue; // an embedded object; objects are not kept
         default:
             break;
         }
@@ -408,6 +406,8 @@ void Writer::block(const QTextBlock& b, bool inTable)
             continue;
         const QTextCharFormat cf = frag.charFormat();
         QString t = frag.text();
+        if (cf.isImageFormat())
+            t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
         RunFormat f = runFormat(cf);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {

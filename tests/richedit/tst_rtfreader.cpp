@@ -123,7 +123,7 @@ void TestRtfReader::text_data()
     QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b") << u"a"_qs;
     QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 a}") << u"a"_qs;
     QTest::newRow("truncated input keeps its text") << QByteArray("{\\rtf1 {\\b a") << u"a"_qs;
-    QTest::newRow("object mark dropped") << QByteArray("{\\rtf1 a\\u65532?b}") << u"ab"_qs;
+    QTest::newRow("object mark kept as text") << QByteArray("{\\rtf1 a\\u65532?b}") << u"a\uFFFCb"_qs;
     QTest::newRow("NUL byte as text") << QByteArray("{\\rtf1 a\0b}", 12) << u"a\0b"_qs;
 }
 

@@ -15,7 +15,7 @@ const QStringList pieces = {
     u"Hallo"_qs,  u" Welt "_qs, u"123"_qs,    u"äöüßÄÖÜ"_qs, u"€‚ƒ„…†‡ˆ‰Š‹Œ"_qs, u"\\{}"_qs,
     u"\t"_qs,     u"\u2028"_qs, u"\u00A0"_qs, u"\u00AD"_qs,  u"\u2011"_qs,       u"čšžřů"_qs,
     u"αβγΩ"_qs,   u"Привет"_qs, u"日本語"_qs, u"😀𝄞"_qs,      u"\u0080\u0081"_qs, u"x;y"_qs,
-    u"\u0001"_qs, u"?"_qs,      u"a b"_qs,    u"\uF0B7"_qs,
+    u"\u0001"_qs, u"?"_qs,      u"a b"_qs,    u"\uF0B7"_qs,   u"\uFFFC"_qs,
 };
 
 struct Face

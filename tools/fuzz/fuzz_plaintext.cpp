@@ -65,16 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    // The note as the control holds it, saved as RTF and read again. The object mark U+FFFC is left
-    // out of the comparison: the RTF writer and reader drop it wherever it stands (a known loss).
+    // The note as the control holds it, saved as RTF and read again.
     static QTextDocument& note = *new QTextDocument;
     static QTextDocument& again = *new QTextDocument;
     note.clear();
     QTextCursor(&note).insertText(text);
     if (!Rtf::Read(Rtf::Write(note), again))
         std::abort();
-    const QChar objectMark(QChar::ObjectReplacementCharacter);
-    if (again.toPlainText().remove(objectMark) != note.toPlainText().remove(objectMark))
+    if (again.toPlainText() != note.toPlainText())
         std::abort();
     return 0;
 }
