@@ -3,10 +3,12 @@
 #include "FileDialogs.h"
 #include "FileDrop.h"
 #include "HelpSetup.h"
+#include "KeyCommands.h"
 #include "SkinData.h"
 #include "SkinForm.h"
 #include "SkinMdiBackground.h"
 #include "SkinMenuBar.h"
+#include "SkinWindow.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 #include "Taskbar.h"
@@ -22,7 +24,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
-#include <QShortcut>
 #include <QTextDocument>
 
 #include <cmath>
@@ -85,19 +86,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // The built-in skin: title bar, border and the area behind the notes; the frame's own menu in a
     // skinned bar that, like the notes' bars, is rebuilt when the pointer leaves it.
-    bsXSystem = new TbsCompressedStoredSkin(this);
-    bsSkinData1 = new TbsSkinData(this);
-    bsSkinData1->SetCompressedStoredSkin(bsXSystem);
-    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
-    bsBusinessSkinForm1->BorderIcons = biSystemMenu;
-    bsBusinessSkinForm1->SetSkinData(bsSkinData1);
-    bsBusinessSkinForm1->SetMenusSkinData(bsSkinData1);
+    const WindowSkin skin = skinWindow(this, MainMenu1, true);
+    bsXSystem = skin.storedSkin;
+    bsSkinData1 = skin.skinData;
+    bsBusinessSkinForm1 = skin.skinForm;
+    bsSkinMainMenuBar1 = skin.menuBar;
     SkinMdiBackground(MdiArea, bsSkinData1);
-    bsSkinMainMenuBar1 = new TbsSkinMainMenuBar(this);
-    bsSkinMainMenuBar1->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
-    bsSkinMainMenuBar1->SetSkinData(bsSkinData1);
-    bsSkinMainMenuBar1->SetBusinessSkinForm(bsBusinessSkinForm1);
-    bsSkinMainMenuBar1->SetMainMenu(MainMenu1);
     connect(bsSkinMainMenuBar1, &TbsSkinMainMenuBar::MouseLeave, bsSkinMainMenuBar1,
             &TbsSkinMainMenuBar::RebuildItems);
     setMenuWidget(bsSkinMainMenuBar1);
@@ -109,16 +103,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             if (auto* note = qobject_cast<TForm2*>(active->widget()))
                 (note->*item)->trigger();
     };
-    const std::pair<QKeySequence, std::function<void()>> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Application->Run([this] { Neu1Click(); }); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Application->Run([this] { Oeffnen1Click(); }); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Application->Run([this] { Beenden1Click(); }); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), [activeNoteItem] { activeNoteItem(&TForm2::Speichern1); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), [activeNoteItem] { activeNoteItem(&TForm2::Drucken1); }}};
-    for (const auto& [key, command] : keys) {
-        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, command);
-    }
+    addKeyCommands(this, Qt::WidgetShortcut,
+                   {{FileKeys::New, [this] { Application->Run([this] { Neu1Click(); }); }},
+                    {FileKeys::Open, [this] { Application->Run([this] { Oeffnen1Click(); }); }},
+                    {FileKeys::Quit, [this] { Application->Run([this] { Beenden1Click(); }); }},
+                    {FileKeys::Save, [activeNoteItem] { activeNoteItem(&TForm2::Speichern1); }},
+                    {FileKeys::Print, [activeNoteItem] { activeNoteItem(&TForm2::Drucken1); }}});
     // Files dropped on the frame open as notes.
     auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { OpenFiles(files); });
     drops->Watch(this);

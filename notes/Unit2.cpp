@@ -4,12 +4,14 @@
 #include "FileDrop.h"
 #include "FindDialog.h"
 #include "FontDialog.h"
+#include "KeyCommands.h"
 #include "NoteFile.h"
 #include "NoteFont.h"
 #include "Printing.h"
 #include "SkinData.h"
 #include "SkinForm.h"
 #include "SkinMenuBar.h"
+#include "SkinWindow.h"
 #include "TApplication.h"
 #include "TFrame.h"
 #include "TRichEdit.h"
@@ -28,7 +30,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,19 +80,11 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     BuildMenus();
 
     // The built-in skin, decoded for this window; its menu bar shows MainMenu1.
-    bsXSystem = new TbsCompressedStoredSkin(this);
-    bsSkinData1 = new TbsSkinData(this);
-    bsSkinData1->SetCompressedStoredSkin(bsXSystem);
-    bsBusinessSkinForm1 = new TbsBusinessSkinForm(this);
-    bsBusinessSkinForm1->HideCaptionButtons = true;
-    bsBusinessSkinForm1->BorderIcons = biSystemMenu;
-    bsBusinessSkinForm1->SetSkinData(bsSkinData1);
-    bsBusinessSkinForm1->SetMenusSkinData(bsSkinData1);
-    bsSkinMainMenuBar1 = new TbsSkinMainMenuBar(this);
-    bsSkinMainMenuBar1->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
-    bsSkinMainMenuBar1->SetSkinData(bsSkinData1);
-    bsSkinMainMenuBar1->SetBusinessSkinForm(bsBusinessSkinForm1);
-    bsSkinMainMenuBar1->SetMainMenu(MainMenu1);
+    const WindowSkin skin = skinWindow(this, MainMenu1, false);
+    bsXSystem = skin.storedSkin;
+    bsSkinData1 = skin.skinData;
+    bsBusinessSkinForm1 = skin.skinForm;
+    bsSkinMainMenuBar1 = skin.menuBar;
     connect(bsSkinMainMenuBar1, &TbsSkinMainMenuBar::MouseLeave, this, &TForm2::bsSkinMainMenuBar1MouseLeave);
 
     auto* layout = new QVBoxLayout(this);
@@ -113,30 +106,25 @@ TForm2::TForm2(TFrame* owner) : m_owner(owner)
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, popup);
 
     // The usual keys of file commands, without shortcut texts in the menu.
-    const std::pair<QKeySequence, QAction*> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), Speichern1},
-                                                      {QKeySequence(Qt::CTRL | Qt::Key_O), Oeffnen1},
-                                                      {QKeySequence(Qt::CTRL | Qt::Key_N), Neu2},
-                                                      {QKeySequence(Qt::CTRL | Qt::Key_P), Drucken1}};
-    for (const auto& [key, item] : keys) {
-        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, item, &QAction::trigger);
-    }
+    const auto item = [](QAction* action) { return [action] { action->trigger(); }; };
+    addKeyCommands(this, Qt::WidgetWithChildrenShortcut,
+                   {{FileKeys::Save, item(Speichern1)},
+                    {FileKeys::Open, item(Oeffnen1)},
+                    {FileKeys::New, item(Neu2)},
+                    {FileKeys::Print, item(Drucken1)}});
     // The keys of other editors: redo, close (asking as Esc does), exit; find and replace, which have
     // no menu items.
-    const std::pair<QKeySequence, std::function<void()>> commands[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { RichEdit1->redo(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_W), [this] { Schliessen1->trigger(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { Schliessen1->trigger(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Beenden1->trigger(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindDialog()->Open(TFindDialog::Suchen, RichEdit1); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_H), [this] { FindDialog()->Open(TFindDialog::Ersetzen, RichEdit1); }},
-        {QKeySequence(Qt::Key_F3), [this] { FindDialog()->FindAgain(RichEdit1, false); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindDialog()->FindAgain(RichEdit1, true); }},
-    };
-    for (const auto& [key, command] : commands) {
-        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [command] { Application->Run(command); });
-    }
+    const auto run = [](std::function<void()> command) { return [command] { Application->Run(command); }; };
+    addKeyCommands(
+        this, Qt::WidgetWithChildrenShortcut,
+        {{QKeySequence(Qt::CTRL | Qt::Key_Y), run([this] { RichEdit1->redo(); })},
+         {QKeySequence(Qt::CTRL | Qt::Key_W), run([this] { Schliessen1->trigger(); })},
+         {QKeySequence(Qt::CTRL | Qt::Key_F4), run([this] { Schliessen1->trigger(); })},
+         {FileKeys::Quit, run([this] { Beenden1->trigger(); })},
+         {QKeySequence(Qt::CTRL | Qt::Key_F), run([this] { FindDialog()->Open(TFindDialog::Suchen, RichEdit1); })},
+         {QKeySequence(Qt::CTRL | Qt::Key_H), run([this] { FindDialog()->Open(TFindDialog::Ersetzen, RichEdit1); })},
+         {QKeySequence(Qt::Key_F3), run([this] { FindDialog()->FindAgain(RichEdit1, false); })},
+         {QKeySequence(Qt::SHIFT | Qt::Key_F3), run([this] { FindDialog()->FindAgain(RichEdit1, true); })}});
 
     // Files dropped on the note open as notes of their own; dragged text goes to the editor as ever.
     auto* drops = new TFileDropFilter(this, [this](const QStringList& files) { m_owner->OpenFiles(files); });
