@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <QString>
 
-// The program's icon: a note sheet with a pen, drawn for one edge length in pixels. At 16 pixels it is
-// the classic MAINICON: drawn on whole pixels in colours of the classic 16-colour palette (indexed).
-QImage DrawProgramIcon(int size);
+// The program's icon: a note sheet with a pen. Every size from 32 pixels up is rendered at build time
+// from tolvane-notizen.svg; the 16-pixel one is the classic MAINICON, drawn here on whole pixels in
+// colours of the classic 16-colour palette (indexed).
+QImage drawClassicIcon();
 
 // The 16 colours of the classic palette, in their usual order.
 const QList<QRgb>& ClassicPalette();
@@ -19,5 +21,8 @@ QImage ReduceToClassicColours(const QImage& image);
 // The edge lengths the icon is made in.
 const QList<int>& ProgramIconSizes();
 
-// The icon in all its sizes, the 16-pixel one in 16 colours (needs a QGuiApplication).
+// The built icon of one size, as a resource file of the program.
+QString programIconFile(int size);
+
+// The icon in all its sizes, the 16-pixel one in 16 colours.
 QIcon ProgramIcon();

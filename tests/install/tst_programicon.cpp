@@ -1,5 +1,5 @@
 // The program's icon: every size written for the icon theme, the 16-colour 16 × 16 one, the colour
-// reduction and the window icon's sizes.
+// reduction, the window icon's sizes and the larger sizes as the SVG shows them.
 #include "ProgramIcon.h"
 
 #include <QImage>
@@ -45,8 +45,9 @@ void TestProgramIcon::writtenIcons()
     QImage written(IconFile(size));
     QVERIFY2(!written.isNull(), qPrintable(IconFile(size)));
     QCOMPARE(written.size(), QSize(size, size));
-    QCOMPARE(written.convertToFormat(QImage::Format_ARGB32),
-             DrawProgramIcon(size).convertToFormat(QImage::Format_ARGB32));
+    if (size == 16)
+        QCOMPARE(written.convertToFormat(QImage::Format_ARGB32),
+                 drawClassicIcon().convertToFormat(QImage::Format_ARGB32));
 
     // A sheet on a transparent ground: clear corners, an opaque middle.
     const QImage argb = written.convertToFormat(QImage::Format_ARGB32);
@@ -58,7 +59,7 @@ void TestProgramIcon::writtenIcons()
 void TestProgramIcon::classicIcon()
 {
     // As drawn and as written: only classic colours, each pixel fully opaque or fully clear.
-    const QList<QImage> images = {DrawProgramIcon(16), QImage(IconFile(16))};
+    const QList<QImage> images = {drawClassicIcon(), QImage(IconFile(16))};
     for (const QImage& image : images) {
         QCOMPARE(image.size(), QSize(16, 16));
         QCOMPARE(image.format(), QImage::Format_Indexed8);
@@ -114,8 +115,10 @@ void TestProgramIcon::windowIconSizes()
     for (int size : ProgramIconSizes())
         expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
-    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32),
-             DrawProgramIcon(16).convertToFormat(QImage::Format_ARGB32));
+    // Each size is the written file of the icon theme.
+    for (int size : ProgramIconSizes())
+        QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(IconFile(size)).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestProgramIcon::scalableIcon_data()
@@ -138,7 +141,7 @@ void TestProgramIcon::scalableIcon()
     svg.render(&painter);
     painter.end();
     const QImage svgImage = drawn.convertToFormat(QImage::Format_ARGB32);
-    const QImage png = DrawProgramIcon(size).convertToFormat(QImage::Format_ARGB32);
+    const QImage png = QImage(IconFile(size)).convertToFormat(QImage::Format_ARGB32);
     qint64 total = 0;
     int far = 0;
     for (int y = 0; y < size; ++y) {
