@@ -162,7 +162,10 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
     const int charset = f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : -1;
     r.font = fontIndex(family, charset);
     const int codePage = CodePage::FromCharset(charset);
-    r.spelling = charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
+    // A symbol face named without its character set reads its bytes as symbols (see the reader), so
+    // only its symbol characters may go out as bytes.
+    r.spelling = charset < 0 && IsSymbolFace(family)           ? Spelling::Symbol
+                 : charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
                  : codePage == 0                           ? Spelling::Unicode
                  : codePage == CodePage::Symbol            ? Spelling::Symbol
                                                            : Spelling::Foreign;

@@ -27,6 +27,7 @@ const Face faces[] = {
     {u"Arial"_qs, 0},         {u"Times New Roman"_qs, 0}, {u"MS Sans Serif"_qs, -1},
     {u"Courier New"_qs, 238}, {u"Tahoma"_qs, 161},        {u"Arial"_qs, 204},
     {u"ＭＳ 明朝"_qs, 128},   {u"Symbol"_qs, 2},          {u"Face{with}brace"_qs, 1},
+    {u"Symbol"_qs, -1}, // read as symbols for want of a character set
 };
 
 QTextCharFormat randomFormat(QRandomGenerator& rng)
