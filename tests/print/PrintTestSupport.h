@@ -4,11 +4,28 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+// The widgets of Qt's print dialog that offer a page range, a page set, the selection or the current
+// page, by their object names in Qt 6.4.2 (qprintsettingsoutput.ui); all of them lie in the group that
+// printing hides (printRangeGroup).
+inline const QStringList& QtPageRangeWidgets()
+{
+    static const QStringList names = {QStringLiteral("printRange"),
+                                      QStringLiteral("from"),
+                                      QStringLiteral("to"),
+                                      QStringLiteral("pagesRadioButton"),
+                                      QStringLiteral("pagesLineEdit"),
+                                      QStringLiteral("printCurrentPage"),
+                                      QStringLiteral("printSelection"),
+                                      QStringLiteral("pageSetCombo")};
+    return names;
+}
 
 // A PDF-file printer on A6, so that a page holds few lines; as the current printer its page is the whole
 // paper, a PDF file having no hardware margins.

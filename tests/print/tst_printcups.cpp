@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include "Printing.h"
+#include "QtPrintDialogParts.h"
 #include "TRichEdit.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -205,7 +207,7 @@ private slots:
         WhenModal([properties, &shown](QWidget* w) {
             if (properties != 0) {
                 WhenModal([properties, &shown](QWidget* settings) {
-                    shown = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentText();
+                    shown = pageSizeCombo(*settings)->currentText();
                     properties == 1 ? qobject_cast<QDialog*>(settings)->accept()
                                     : qobject_cast<QDialog*>(settings)->reject();
                 });
@@ -282,11 +284,10 @@ private slots:
                     button->click(); // shows the options
             }
             copiesOffered = w->findChild<QWidget*>(QStringLiteral("copies"))->isVisible();
-            for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
-                                     "printCurrentPage", "printSelection", "pageSetCombo"}) {
-                const QWidget* widget = w->findChild<QWidget*>(QString::fromLatin1(name));
+            for (const QString& name : QtPageRangeWidgets()) {
+                const QWidget* widget = w->findChild<QWidget*>(name);
                 if (widget && widget->isVisible())
-                    offered << QString::fromLatin1(name);
+                    offered << name;
             }
             qobject_cast<QDialog*>(w)->accept();
         });
@@ -340,6 +341,17 @@ private slots:
         const double y = word.captured(2).toDouble();
         QVERIFY2(x >= left && x < left + 3 && y >= top && y < top + 4,
                  qPrintable(QStringLiteral("text at %1, %2 pt").arg(x).arg(y)));
+    }
+
+    // Qt's CUPS engine keeps a job's further options under the property that printing copies them by.
+    void theCupsEngineKeepsJobOptionsUnderItsProperty()
+    {
+        QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("TolvanePDF")), QPrinter::HighResolution);
+        QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+        const QStringList options = {QStringLiteral("job-priority"), QStringLiteral("60")};
+        printer.printEngine()->setProperty(cupsOptionsProperty(), options);
+        QVERIFY2(printer.printEngine()->property(cupsOptionsProperty()).toStringList() == options,
+                 "Qt's CUPS print engine no longer keeps job options under PPK_CupsOptions (0xfe00)");
     }
 
 private:
