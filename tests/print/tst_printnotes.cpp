@@ -34,24 +34,6 @@ private:
     QMdiArea* m_area;
 };
 
-QString Lines(int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("Zeile %1").arg(i);
-    return lines.join(u'\n');
-}
-
-// Confirms the next dialog, after set has worked on it.
-void Confirm(std::function<void(QWidget*)> set = {})
-{
-    WhenModal([set](QWidget* dialog) {
-        if (set)
-            set(dialog);
-        qobject_cast<QDialog*>(dialog)->accept();
-    });
-}
-
 } // namespace
 
 class TestPrintNotes : public QObject
