@@ -61,6 +61,14 @@ inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
     return printer;
 }
 
+// Makes a PDF-file printer writing to path (PdfPrinter) the current printer, with the question for the
+// system's default printer as it is outside tests.
+inline void PrintToPdf(const QString& path)
+{
+    SetDefaultPrinterLookup({});
+    SetPrinter(PdfPrinter(path));
+}
+
 // A field of pdfinfo's report ("Pages", "Title", "Page size"), empty when the file is no PDF.
 inline QString PdfInfo(const QString& path, const QString& field)
 {

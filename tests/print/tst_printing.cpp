@@ -41,8 +41,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("druck-%1.pdf").arg(++m_count));
-        SetDefaultPrinterLookup({});
-        SetPrinter(PdfPrinter(m_pdf));
+        PrintToPdf(m_pdf);
     }
 
     void pageCount_data()

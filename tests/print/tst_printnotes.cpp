@@ -45,8 +45,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("notiz-%1.pdf").arg(++m_count));
-        SetDefaultPrinterLookup({});
-        SetPrinter(PdfPrinter(m_pdf));
+        PrintToPdf(m_pdf);
         m_frame = std::make_unique<Frame>();
         m_frame->show();
     }
