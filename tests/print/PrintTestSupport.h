@@ -37,7 +37,7 @@ inline QString Lines(int count)
 // The widgets of Qt's print dialog that offer a page range, a page set, the selection or the current
 // page, by their object names in Qt 6.4.2 (qprintsettingsoutput.ui); all of them lie in the group that
 // printing hides (printRangeGroup).
-inline const QStringList& QtPageRangeWidgets()
+inline const QStringList& qtPageRangeWidgets()
 {
     static const QStringList names = {QStringLiteral("printRange"),
                                       QStringLiteral("from"),
@@ -63,7 +63,7 @@ inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
 
 // Makes a PDF-file printer writing to path (PdfPrinter) the current printer, with the question for the
 // system's default printer as it is outside tests.
-inline void PrintToPdf(const QString& path)
+inline void printToPdf(const QString& path)
 {
     SetDefaultPrinterLookup({});
     SetPrinter(PdfPrinter(path));
@@ -97,7 +97,7 @@ inline QString PdfText(const QString& path)
 
 // The top-left corner of the first box of word in the PDF file at path, as pdftotext reports it: in
 // points from the paper's top-left corner. Nothing when the word is not printed.
-inline std::optional<QPointF> WordCorner(const QString& path, const QString& word)
+inline std::optional<QPointF> wordCorner(const QString& path, const QString& word)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});

@@ -269,7 +269,7 @@ private slots:
                     button->click(); // shows the options
             }
             copiesOffered = w->findChild<QWidget*>(QStringLiteral("copies"))->isVisible();
-            for (const QString& name : QtPageRangeWidgets()) {
+            for (const QString& name : qtPageRangeWidgets()) {
                 const QWidget* widget = w->findChild<QWidget*>(name);
                 if (widget && widget->isVisible())
                     offered << name;
@@ -309,7 +309,7 @@ private slots:
         const QString job = PrintAndSpool(QStringLiteral("Ecke"));
         QVERIFY(!job.isEmpty());
         QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("420 x 595 pts (A5)"));
-        const std::optional<QPointF> corner = WordCorner(job, QStringLiteral("Ecke"));
+        const std::optional<QPointF> corner = wordCorner(job, QStringLiteral("Ecke"));
         QVERIFY2(corner, qPrintable(PdfText(job)));
         const double x = corner->x();
         const double y = corner->y();

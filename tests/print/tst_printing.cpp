@@ -41,7 +41,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("druck-%1.pdf").arg(++m_count));
-        PrintToPdf(m_pdf);
+        printToPdf(m_pdf);
     }
 
     void pageCount_data()
@@ -169,7 +169,7 @@ private slots:
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("Ecke"));
         PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        const std::optional<QPointF> corner = WordCorner(m_pdf, QStringLiteral("Ecke"));
+        const std::optional<QPointF> corner = wordCorner(m_pdf, QStringLiteral("Ecke"));
         QVERIFY2(corner, qPrintable(PdfText(m_pdf)));
         QVERIFY2(corner->x() < 3 && corner->y() < 4,
                  qPrintable(QStringLiteral("text at %1, %2 pt").arg(corner->x()).arg(corner->y())));

@@ -45,7 +45,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("notiz-%1.pdf").arg(++m_count));
-        PrintToPdf(m_pdf);
+        printToPdf(m_pdf);
         m_frame = std::make_unique<Frame>();
         m_frame->show();
     }

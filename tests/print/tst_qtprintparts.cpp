@@ -25,7 +25,7 @@ private slots:
         QPrintDialog dialog(m_printer.get());
         QWidget* group = printRangeGroup(dialog);
         QVERIFY2(group, "Qt's print dialog has no widget \"gbPrintRange\"");
-        for (const QString& name : QtPageRangeWidgets()) {
+        for (const QString& name : qtPageRangeWidgets()) {
             const QWidget* part = dialog.findChild<QWidget*>(name);
             QVERIFY2(part, qPrintable(QStringLiteral("Qt's print dialog has no widget \"%1\"").arg(name)));
             QVERIFY2(group->isAncestorOf(part), qPrintable(name));
