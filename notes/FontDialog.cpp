@@ -69,7 +69,18 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FontDialog1"));
     setWindowTitle(QStringLiteral("Schriftart"));
     setModal(true);
+    // The parts are made in the order of the focus chain.
+    buildFaceAndSize();
+    QWidget* effects = buildEffects();
+    QWidget* sample = buildSample();
+    buildScript();
+    QWidget* buttons = buildButtons();
+    buildLayout(effects, sample, buttons);
+    connectParts();
+}
 
+void TFontDialog::buildFaceAndSize()
+{
     m_faceEdit = new QLineEdit(this);
     m_faceEdit->setObjectName(QStringLiteral("face"));
     m_faces = new QListWidget(this);
@@ -87,7 +98,11 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     m_sizes->setAccessibleName(QStringLiteral("Größe"));
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         m_sizes->addItem(QString::number(size));
+}
 
+// Strike-out, underline and colour.
+QWidget* TFontDialog::buildEffects()
+{
     auto* effects = new QGroupBox(QStringLiteral("Darstellung"), this);
     m_strikeOut = new QCheckBox(QStringLiteral("&Durchgestrichen"), effects);
     m_strikeOut->setObjectName(QStringLiteral("strikeOut"));
@@ -108,24 +123,39 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     colorLabel->setBuddy(m_color);
     effectsLayout->addWidget(colorLabel);
     effectsLayout->addWidget(m_color);
+    return effects;
+}
 
+QWidget* TFontDialog::buildSample()
+{
     auto* sampleBox = new QGroupBox(QStringLiteral("Beispiel"), this);
     m_sample = new QLabel(QStringLiteral("AaBbYyZz"), sampleBox);
     m_sample->setAlignment(Qt::AlignCenter);
     m_sample->setMinimumSize(160, 50);
     (new QVBoxLayout(sampleBox))->addWidget(m_sample);
+    return sampleBox;
+}
 
+void TFontDialog::buildScript()
+{
     m_script = new QComboBox(this);
     m_script->setObjectName(QStringLiteral("script"));
     for (const auto& [name, charset] : Scripts())
         m_script->addItem(name, charset);
+}
 
+QWidget* TFontDialog::buildButtons()
+{
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return buttons;
+}
 
+void TFontDialog::buildLayout(QWidget* effects, QWidget* sample, QWidget* buttons)
+{
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
@@ -141,11 +171,15 @@ TFontDialog::TFontDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_faces, 2, 0);
     grid->addWidget(m_sizes, 2, 2);
     grid->addWidget(effects, 3, 0);
-    grid->addWidget(sampleBox, 3, 1, 1, 2);
+    grid->addWidget(sample, 3, 1, 1, 2);
     grid->addWidget(label(QStringLiteral("S&kript:"), m_script), 4, 1);
     grid->addWidget(m_script, 5, 1, 1, 2);
     grid->addWidget(buttons, 6, 0, 1, 3);
+}
 
+// The lists and their fields follow each other; every change shows in the sample.
+void TFontDialog::connectParts()
+{
     connect(m_faces, &QListWidget::currentTextChanged, this, [this](const QString& face) {
         if (!face.isEmpty() && m_faceEdit->text() != face)
             m_faceEdit->setText(face);

@@ -46,6 +46,14 @@ public:
     static const QList<std::pair<QString, int>>& Scripts();
 
 private:
+    void buildFaceAndSize();
+    QWidget* buildEffects();
+    QWidget* buildSample();
+    void buildScript();
+    QWidget* buildButtons();
+    void buildLayout(QWidget* effects, QWidget* sample, QWidget* buttons);
+    void connectParts();
+
     void Load(const TFontChoice& font);
     void UpdateSample();
     int ChosenSize() const;

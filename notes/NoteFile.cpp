@@ -1,11 +1,12 @@
 #include "NoteFile.h"
 
+#include "AtomicFileWriter.h"
 #include "CodePage.h"
+#include "FileDescriptor.h"
 #include "SystemMessages.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -16,36 +17,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct Fd
-{
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 QString openError(const QString& path, int errnum)
 {
@@ -71,6 +56,12 @@ QString tooLargeError(const QString& path)
         .arg(path);
 }
 const QString saveFailed = QStringLiteral("Das Speichern des Streams ist misslungen");
+
+// What the user reads of a failed save.
+QString saveError(const QString& path, const AtomicFileWriter::Result& result)
+{
+    return result.failure == AtomicFileWriter::Failure::Write ? saveFailed : createError(path, result.error);
+}
 
 // Memory that showing a note takes, as a multiple of its file's size: the file's bytes, the decoded
 // text, the document's text, its paragraphs and their layouts (measured by bench/bignote).
@@ -155,115 +146,6 @@ QByteArray readAll(const QString& path)
         throw EError(loadFailed);
     }
     return bytes;
-}
-
-// The file a save writes to: a symbolic link is followed, so the link itself stays.
-QByteArray saveTarget(const QString& path)
-{
-    QByteArray target = LocalFileBytes(path);
-    for (int hops = 0; hops < 40; ++hops) {
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(target.constData(), link, sizeof link);
-        if (n < 0 || size_t(n) >= sizeof link)
-            return target;
-        QByteArray next(link, n);
-        const qsizetype slash = target.lastIndexOf('/');
-        if (!next.startsWith('/') && slash >= 0)
-            next.prepend(target.left(slash + 1));
-        target = next;
-    }
-    throw EError(createError(path, ELOOP));
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Temporary files of a save lie beside the note as ".tolvane-<16 hex digits>-<6 characters>.tmp",
-// the hex digits taken from the note's file name: a fixed length, so that any name that the folder
-// allows can be saved, and one pattern per note, so that a save can find what an interrupted save of
-// the same note left behind. A save holds an exclusive flock on its temporary file until it is renamed.
-const char tempSuffix[] = ".tmp";
-const int tempRandomLength = 6;
-
-QByteArray tempPrefix(const QByteArray& fileName)
-{
-    const QByteArray hash = QCryptographicHash::hash(fileName, QCryptographicHash::Sha1);
-    return ".tolvane-" + hash.left(8).toHex() + '-';
-}
-
-// Removes temporary files of the same note that no running save holds. Failures are ignored: what
-// cannot be removed now is tried again at the next save.
-void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
-{
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const size_t length = size_t(prefix.size()) + tempRandomLength + sizeof tempSuffix - 1;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strlen(name) != length ||
-            std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0 ||
-            std::strcmp(name + length - (sizeof tempSuffix - 1), tempSuffix) != 0)
-            continue;
-        struct stat named
-        {
-        };
-        if (::fstatat(::dirfd(dir), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-            continue;
-        Fd stale;
-        stale.fd = ::openat(::dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat opened
-        {
-        };
-        if (stale.fd < 0 || ::fstat(stale.fd, &opened) != 0 || opened.st_ino != named.st_ino ||
-            opened.st_dev != named.st_dev || ::flock(stale.fd, LOCK_EX | LOCK_NB) != 0)
-            continue;
-        ::unlinkat(::dirfd(dir), name, 0);
-    }
-    ::closedir(dir);
-}
-
-// Extended attributes of the old file, its access control list among them (system.posix_acl_access),
-// go to the new one where the file system keeps them. What cannot be copied (not supported, not
-// permitted) is left out; a capability is never carried over.
-void copyExtendedAttributes(const QByteArray& from, int to)
-{
-    ssize_t size = ::listxattr(from.constData(), nullptr, 0);
-    if (size <= 0)
-        return;
-    QByteArray names(size, Qt::Uninitialized);
-    size = ::listxattr(from.constData(), names.data(), size_t(names.size()));
-    if (size <= 0)
-        return;
-    names.truncate(size);
-    QByteArray value;
-    for (qsizetype at = 0; at < names.size();) {
-        const char* attribute = names.constData() + at;
-        at += qsizetype(std::strlen(attribute)) + 1;
-        if (std::strcmp(attribute, "security.capability") == 0)
-            continue;
-        ssize_t length = ::getxattr(from.constData(), attribute, nullptr, 0);
-        if (length < 0)
-            continue;
-        value.resize(length);
-        length = ::getxattr(from.constData(), attribute, value.data(), size_t(value.size()));
-        if (length >= 0)
-            ::fsetxattr(to, attribute, value.constData(), size_t(length), 0);
-    }
 }
 
 } // namespace
@@ -366,141 +248,17 @@ bool NoteFileExists(const QString& path)
 
 void WriteNoteFile(const QString& path, const TRichEdit& edit)
 {
-    // A write past a file-size limit must fail with EFBIG instead of ending the process.
-    static const bool ignoreFileSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
-    Q_UNUSED(ignoreFileSizeSignal);
-
-    const QByteArray name = saveTarget(path);
-
-    // The old file's mode and owner carry over. A read-only file or folder is refused as it would be
-    // for its owner, also for root. Only a regular file is replaced: a folder cannot be, and a device or
-    // FIFO would be swapped for a plain file by the rename.
-    struct stat old
-    {
-    };
-    const bool exists = ::stat(name.constData(), &old) == 0;
-    if (exists) {
-        if (!S_ISREG(old.st_mode))
-            throw EError(createError(path, EACCES));
-        if (::access(name.constData(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            throw EError(createError(path, EACCES));
-    }
-
+    AtomicFileWriter writer(LocalFileBytes(path));
+    if (const AtomicFileWriter::Result prepared = writer.prepare(); !prepared)
+        throw EError(saveError(path, prepared));
     QByteArray rtf;
     try {
         rtf = edit.SaveRtf();
     } catch (const std::bad_alloc&) {
         throw EError(saveFailed);
     }
-
-    const qsizetype slash = name.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
-    const QByteArray fileName = name.mid(slash + 1);
-    struct stat folderStat
-    {
-    };
-    if (::stat(folder.constData(), &folderStat) != 0)
-        throw EError(createError(path, errno));
-    if (::access(folder.constData(), W_OK) != 0 || (folderStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw EError(createError(path, EACCES));
-
-    const QByteArray prefix = tempPrefix(fileName);
-    removeStaleTemporaries(folder, prefix);
-    QByteArray tempName = folder + '/' + prefix + QByteArray(tempRandomLength, 'X') + tempSuffix;
-    Fd temp;
-    temp.fd = ::mkostemps(tempName.data(), int(sizeof tempSuffix - 1), O_CLOEXEC);
-    if (temp.fd < 0)
-        throw EError(createError(path, errno));
-    // The lock lives on a second descriptor, so that it is held until the rename.
-    Fd lock;
-    lock.fd = ::fcntl(temp.fd, F_DUPFD_CLOEXEC, 0);
-    if (lock.fd >= 0)
-        ::flock(lock.fd, LOCK_EX | LOCK_NB);
-
-    auto discard = [&](const QString& message) {
-        ::unlink(tempName.constData());
-        throw EError(message);
-    };
-    if (!writeAll(temp.fd, rtf) || ::fsync(temp.fd) != 0)
-        discard(saveFailed);
-    if (exists) {
-        mode_t mode = old.st_mode & 07777;
-        // Not permitted for other owners: the file then belongs to the user who saved it, and loses
-        // its set-user-ID and set-group-ID bits, as a write by another user takes them away.
-        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0)
-            mode &= ~mode_t(S_ISUID | S_ISGID);
-        copyExtendedAttributes(name, temp.fd);
-        ::fchmod(temp.fd, mode);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.fd, 0666 & ~mask);
-    }
-    if (::close(temp.fd) != 0) {
-        temp.fd = -1;
-        discard(saveFailed);
-    }
-    temp.fd = -1;
-    // Replacing by rename gives the note a new inode: hard links to the old file keep the old content.
-    if (::rename(tempName.constData(), name.constData()) != 0) {
-        const int err = errno;
-        discard(createError(path, err));
-    }
-    // The rename lives in the folder: synced too, so that after a power cut the new file is there.
-    Fd dir;
-    dir.fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-}
-
-QString SystemErrorText(int errnum)
-{
-    switch (errnum) {
-    case ENOENT:
-        return QStringLiteral("Das System kann die angegebene Datei nicht finden");
-    case ENOTDIR:
-        return QStringLiteral("Das System kann den angegebenen Pfad nicht finden");
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENXIO: // a socket, or a device without its driver
-    case ENODEV:
-        return QStringLiteral("Zugriff verweigert");
-    case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden");
-    case EFBIG:
-        return QStringLiteral("Die Datei ist zu groß");
-    case ENAMETOOLONG:
-        return QStringLiteral("Der Dateiname oder die Erweiterung ist zu lang");
-    case ELOOP:
-        return QStringLiteral("Zu viele symbolische Verknüpfungen im Pfad");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Das System kann die Datei nicht öffnen");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen "
-                              "Prozess verwendet wird");
-    case EIO:
-        return QStringLiteral("Die Anforderung konnte wegen eines E/A-Gerätefehlers nicht ausgeführt werden");
-    case EINVAL:
-        return QStringLiteral("Die Syntax für den Dateinamen, Verzeichnisnamen oder die "
-                              "Datenträgerbezeichnung ist falsch");
-    case ENOMEM:
-        return QStringLiteral("Nicht genügend Speicher verfügbar");
-    default:
-        break;
-    }
-    // Errors without a wording of their own read as glibc describes them in German.
-    QString text = GlibcGermanMessage(errnum);
-    while (text.endsWith(u'.') || text.endsWith(u' '))
-        text.chop(1);
-    if (!text.isEmpty())
-        return text;
-    return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
+    if (const AtomicFileWriter::Result written = writer.commit(rtf); !written)
+        throw EError(saveError(path, written));
 }
 
 QString LocalFileName(QByteArrayView bytes)

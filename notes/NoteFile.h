@@ -33,6 +33,3 @@ bool NoteFileExists(const QString& path);
 // Writes the control's content as RTF to path. The old file is replaced only by a complete new one.
 // Throws EError with the create error or "Das Speichern des Streams ist misslungen".
 void WriteNoteFile(const QString& path, const TRichEdit& edit);
-
-// The operating system's description of errno, in German, without trailing full stops.
-QString SystemErrorText(int errnum);

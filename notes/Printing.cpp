@@ -1,5 +1,6 @@
 #include "Printing.h"
 
+#include "QtPrintDialogParts.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 
@@ -77,9 +78,8 @@ std::unique_ptr<QPrinter> CopyOf(const QPrinter& from)
     printer->setDuplex(from.duplex());
     printer->setColorMode(from.colorMode());
     // The further job options of a CUPS queue, which its print engine keeps as one list.
-    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    if (const QVariant options = from.printEngine()->property(cupsOptions); options.isValid())
-        printer->printEngine()->setProperty(cupsOptions, options);
+    if (const QVariant options = from.printEngine()->property(cupsOptionsProperty()); options.isValid())
+        printer->printEngine()->setProperty(cupsOptionsProperty(), options);
     return printer;
 }
 
@@ -96,7 +96,7 @@ void FitToPrintableArea(QPrinter& printer)
 // the CUPS page set) is moved into a widget that is never shown, where the dialog can still read it.
 void HidePageRange(QPrintDialog& dialog)
 {
-    if (QWidget* range = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+    if (QWidget* range = printRangeGroup(dialog)) {
         auto* hidden = new QWidget(&dialog);
         hidden->hide();
         range->setParent(hidden);
@@ -124,7 +124,7 @@ protected:
         if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
             return false;
         auto* settings = qobject_cast<QDialog*>(watched);
-        if (!settings || qstrcmp(settings->metaObject()->className(), "QPrintPropertiesDialog") != 0)
+        if (!isPrintPropertiesDialog(settings))
             return false;
         QObject* owner = settings->parent();
         while (owner && owner != &m_dialog)
@@ -133,7 +133,7 @@ protected:
             return false;
         if (event->type() == QEvent::Show && !m_seen.contains(settings)) {
             m_seen.append(settings);
-            if (auto* sizes = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+            if (QComboBox* sizes = pageSizeCombo(*settings)) {
                 for (int i = 0; i < sizes->count(); ++i) {
                     const QVariant size = sizes->itemData(i);
                     if (size.canConvert<QPageSize>() && size.value<QPageSize>().isEquivalentTo(m_paper)) {

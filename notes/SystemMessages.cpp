@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <string_view>
@@ -87,4 +88,54 @@ QString GlibcGermanMessage(int errnum)
             return text;
     }
     return {};
+}
+
+QString SystemErrorText(int errnum)
+{
+    switch (errnum) {
+    case ENOENT:
+        return QStringLiteral("Das System kann die angegebene Datei nicht finden");
+    case ENOTDIR:
+        return QStringLiteral("Das System kann den angegebenen Pfad nicht finden");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENXIO: // a socket, or a device without its driver
+    case ENODEV:
+        return QStringLiteral("Zugriff verweigert");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist zu groß");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname oder die Erweiterung ist zu lang");
+    case ELOOP:
+        return QStringLiteral("Zu viele symbolische Verknüpfungen im Pfad");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Das System kann die Datei nicht öffnen");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen "
+                              "Prozess verwendet wird");
+    case EIO:
+        return QStringLiteral("Die Anforderung konnte wegen eines E/A-Gerätefehlers nicht ausgeführt werden");
+    case EINVAL:
+        return QStringLiteral("Die Syntax für den Dateinamen, Verzeichnisnamen oder die "
+                              "Datenträgerbezeichnung ist falsch");
+    case ENOMEM:
+        return QStringLiteral("Nicht genügend Speicher verfügbar");
+    default:
+        break;
+    }
+    // Errors without a wording of their own read as glibc describes them in German.
+    QString text = GlibcGermanMessage(errnum);
+    while (text.endsWith(u'.') || text.endsWith(u' '))
+        text.chop(1);
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("Unbekannter Systemfehler %1").arg(errnum);
 }

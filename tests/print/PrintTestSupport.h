@@ -1,14 +1,54 @@
 #pragma once
 
+#include "Printing.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointF>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+// The note's two printer dialogs with the window that owns them, as a note has them.
+struct PrinterDialogs
+{
+    QWidget owner;
+    TPrintDialog print{&owner};
+    TPrinterSetupDialog setup{&owner};
+};
+
+// count lines "Zeile 1" to "Zeile <count>".
+inline QString Lines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("Zeile %1").arg(i);
+    return lines.join(u'\n');
+}
+
+// The widgets of Qt's print dialog that offer a page range, a page set, the selection or the current
+// page, by their object names in Qt 6.4.2 (qprintsettingsoutput.ui); all of them lie in the group that
+// printing hides (printRangeGroup).
+inline const QStringList& qtPageRangeWidgets()
+{
+    static const QStringList names = {QStringLiteral("printRange"),
+                                      QStringLiteral("from"),
+                                      QStringLiteral("to"),
+                                      QStringLiteral("pagesRadioButton"),
+                                      QStringLiteral("pagesLineEdit"),
+                                      QStringLiteral("printCurrentPage"),
+                                      QStringLiteral("printSelection"),
+                                      QStringLiteral("pageSetCombo")};
+    return names;
+}
 
 // A PDF-file printer on A6, so that a page holds few lines; as the current printer its page is the whole
 // paper, a PDF file having no hardware margins.
@@ -19,6 +59,14 @@ inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
     printer->setOutputFileName(path);
     printer->setPageSize(QPageSize(QPageSize::A6));
     return printer;
+}
+
+// Makes a PDF-file printer writing to path (PdfPrinter) the current printer, with the question for the
+// system's default printer as it is outside tests.
+inline void printToPdf(const QString& path)
+{
+    SetDefaultPrinterLookup({});
+    SetPrinter(PdfPrinter(path));
 }
 
 // A field of pdfinfo's report ("Pages", "Title", "Page size"), empty when the file is no PDF.
@@ -47,6 +95,22 @@ inline QString PdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The top-left corner of the first box of word in the PDF file at path, as pdftotext reports it: in
+// points from the paper's top-left corner. Nothing when the word is not printed.
+inline std::optional<QPointF> wordCorner(const QString& path, const QString& word)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    p.waitForFinished();
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<")
+                               .arg(QRegularExpression::escape(word)))
+            .match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!box.hasMatch())
+        return std::nullopt;
+    return QPointF(box.captured(1).toDouble(), box.captured(2).toDouble());
+}
+
 // Runs act on the next modal window that opens, as a user answering it.
 inline void WhenModal(std::function<void(QWidget*)> act)
 {
@@ -59,6 +123,16 @@ inline void WhenModal(std::function<void(QWidget*)> act)
         }
     });
     timer->start(10);
+}
+
+// Confirms the next modal dialog, after set has worked on it.
+inline void Confirm(std::function<void(QWidget*)> set = {})
+{
+    WhenModal([set](QWidget* dialog) {
+        if (set)
+            set(dialog);
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
 }
 
 // Answers the next message box with OK and hands its text to text.

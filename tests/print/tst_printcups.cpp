@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include "Printing.h"
+#include "QtPrintDialogParts.h"
 #include "TRichEdit.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -117,10 +119,7 @@ private slots:
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
 
         TRichEdit edit;
-        QStringList lines;
-        for (int i = 1; i <= 150; ++i)
-            lines << QStringLiteral("Zeile %1").arg(i);
-        edit.setPlainText(lines.join(u'\n'));
+        edit.setPlainText(Lines(150));
         const int pages = CountPages(edit, *Printer());
         QVERIFY(pages > 1);
 
@@ -136,10 +135,8 @@ private slots:
         QVERIFY(dialog.Execute());
         QCOMPARE(chosen, QStringLiteral("TolvanePDF"));
 
-        // The queue writes into PDF/ in the home folder of the job's owner, as the user database has it.
-        const passwd* account = getpwuid(geteuid());
-        QVERIFY(account);
-        const QDir out(QString::fromLocal8Bit(account->pw_dir) + QStringLiteral("/PDF"));
+        QVERIFY(getpwuid(geteuid()));
+        const QDir out = QueueOutput();
         const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         const QString title = QStringLiteral("tolvane-e2e-%1").arg(QCoreApplication::applicationPid());
         PrintRichEdit(edit, title);
@@ -170,9 +167,7 @@ private slots:
         QStringList lines;
         for (int i = 1; i <= 300; ++i)
             lines << QStringLiteral("Zeile%1").arg(i);
-        TRichEdit edit;
-        edit.setPlainText(lines.join(u'\n'));
-        const QString job = PrintAndSpool(edit);
+        const QString job = PrintAndSpool(lines.join(u'\n'));
         QVERIFY(!job.isEmpty());
         QVERIFY(PdfPages(job) > 1);
         QCOMPARE(PdfText(job).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts), lines);
@@ -190,22 +185,19 @@ private slots:
     void thePaperChosenInTheSetupSurvivesThePrintDialog()
     {
         QFETCH(int, properties);
-        QWidget owner;
-        TPrinterSetupDialog setup(&owner);
-        WhenModal([](QWidget* w) {
+        PrinterDialogs dialogs;
+        Confirm([](QWidget* w) {
             auto* paper = w->findChild<QComboBox*>(QStringLiteral("Papier"));
             paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
             w->findChild<QRadioButton*>(QStringLiteral("Querformat"))->click();
-            qobject_cast<QDialog*>(w)->accept();
         });
-        QVERIFY(setup.Execute());
+        QVERIFY(dialogs.setup.Execute());
 
-        TPrintDialog print(&owner);
         QString shown;
         WhenModal([properties, &shown](QWidget* w) {
             if (properties != 0) {
                 WhenModal([properties, &shown](QWidget* settings) {
-                    shown = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentText();
+                    shown = pageSizeCombo(*settings)->currentText();
                     properties == 1 ? qobject_cast<QDialog*>(settings)->accept()
                                     : qobject_cast<QDialog*>(settings)->reject();
                 });
@@ -213,13 +205,11 @@ private slots:
             }
             qobject_cast<QDialog*>(w)->accept();
         });
-        QVERIFY(print.Execute());
+        QVERIFY(dialogs.print.Execute());
         if (properties != 0)
             QCOMPARE(shown, QStringLiteral("A5"));
 
-        TRichEdit edit;
-        edit.setPlainText(QStringLiteral("Querformat auf A5"));
-        const QString job = PrintAndSpool(edit);
+        const QString job = PrintAndSpool(QStringLiteral("Querformat auf A5"));
         QVERIFY(!job.isEmpty());
         QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
 
@@ -230,7 +220,7 @@ private slots:
             landscape = w->findChild<QRadioButton*>(QStringLiteral("Querformat"))->isChecked();
             qobject_cast<QDialog*>(w)->reject();
         });
-        QVERIFY(!setup.Execute());
+        QVERIFY(!dialogs.setup.Execute());
         QCOMPARE(again, QStringLiteral("A5"));
         QVERIFY(landscape);
     }
@@ -238,33 +228,30 @@ private slots:
     void aCancelledPrintDialogKeepsTheCurrentPrinter()
     {
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
-        QWidget owner;
-        TPrintDialog print(&owner);
+        PrinterDialogs dialogs;
         WhenModal([](QWidget* w) {
             auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
             printers->setCurrentIndex(printers->findText(QStringLiteral("TolvaneRand")));
             QCOMPARE(printers->currentText(), QStringLiteral("TolvaneRand"));
             qobject_cast<QDialog*>(w)->reject();
         });
-        QVERIFY(!print.Execute());
+        QVERIFY(!dialogs.print.Execute());
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
 
-        TPrinterSetupDialog setup(&owner);
         QString shown;
         WhenModal([&shown](QWidget* w) {
             shown = w->findChild<QComboBox*>(QStringLiteral("Drucker"))->currentText();
             qobject_cast<QDialog*>(w)->reject();
         });
-        QVERIFY(!setup.Execute());
+        QVERIFY(!dialogs.setup.Execute());
         QCOMPARE(shown, QStringLiteral("TolvanePDF"));
 
         // Confirmed, the other printer becomes the current one.
-        WhenModal([](QWidget* w) {
+        Confirm([](QWidget* w) {
             auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
             printers->setCurrentIndex(printers->findText(QStringLiteral("TolvaneRand")));
-            qobject_cast<QDialog*>(w)->accept();
         });
-        QVERIFY(print.Execute());
+        QVERIFY(dialogs.print.Execute());
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvaneRand"));
     }
 
@@ -282,11 +269,10 @@ private slots:
                     button->click(); // shows the options
             }
             copiesOffered = w->findChild<QWidget*>(QStringLiteral("copies"))->isVisible();
-            for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
-                                     "printCurrentPage", "printSelection", "pageSetCombo"}) {
-                const QWidget* widget = w->findChild<QWidget*>(QString::fromLatin1(name));
+            for (const QString& name : qtPageRangeWidgets()) {
+                const QWidget* widget = w->findChild<QWidget*>(name);
                 if (widget && widget->isVisible())
-                    offered << QString::fromLatin1(name);
+                    offered << name;
             }
             qobject_cast<QDialog*>(w)->accept();
         });
@@ -310,36 +296,36 @@ private slots:
         QFETCH(QString, queue);
         QFETCH(double, left);
         QFETCH(double, top);
-        QWidget owner;
-        TPrinterSetupDialog setup(&owner);
-        WhenModal([queue](QWidget* w) {
+        PrinterDialogs dialogs;
+        Confirm([queue](QWidget* w) {
             auto* printers = w->findChild<QComboBox*>(QStringLiteral("Drucker"));
             printers->setCurrentIndex(printers->findText(queue));
             auto* paper = w->findChild<QComboBox*>(QStringLiteral("Papier"));
             paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
-            qobject_cast<QDialog*>(w)->accept();
         });
-        QVERIFY(setup.Execute());
+        QVERIFY(dialogs.setup.Execute());
         QCOMPARE(Printer()->printerName(), queue);
 
-        TRichEdit edit;
-        edit.setPlainText(QStringLiteral("Ecke"));
-        const QString job = PrintAndSpool(edit);
+        const QString job = PrintAndSpool(QStringLiteral("Ecke"));
         QVERIFY(!job.isEmpty());
         QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("420 x 595 pts (A5)"));
-        // The word's box as pdftotext reports it, in points from the paper's top-left corner.
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished());
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
-        const QRegularExpressionMatch word =
-            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
-                .match(html);
-        QVERIFY2(word.hasMatch(), qPrintable(html));
-        const double x = word.captured(1).toDouble();
-        const double y = word.captured(2).toDouble();
+        const std::optional<QPointF> corner = wordCorner(job, QStringLiteral("Ecke"));
+        QVERIFY2(corner, qPrintable(PdfText(job)));
+        const double x = corner->x();
+        const double y = corner->y();
         QVERIFY2(x >= left && x < left + 3 && y >= top && y < top + 4,
                  qPrintable(QStringLiteral("text at %1, %2 pt").arg(x).arg(y)));
+    }
+
+    // Qt's CUPS engine keeps a job's further options under the property that printing copies them by.
+    void theCupsEngineKeepsJobOptionsUnderItsProperty()
+    {
+        QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("TolvanePDF")), QPrinter::HighResolution);
+        QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+        const QStringList options = {QStringLiteral("job-priority"), QStringLiteral("60")};
+        printer.printEngine()->setProperty(cupsOptionsProperty(), options);
+        QVERIFY2(printer.printEngine()->property(cupsOptionsProperty()).toStringList() == options,
+                 "Qt's CUPS print engine no longer keeps job options under PPK_CupsOptions (0xfe00)");
     }
 
 private:
@@ -350,9 +336,11 @@ private:
         file.write(text.toUtf8());
     }
 
-    // Prints edit on the current printer and returns the job file that the scheduler kept.
-    QString PrintAndSpool(TRichEdit& edit)
+    // Prints a note of text on the current printer and returns the job file that the scheduler kept.
+    QString PrintAndSpool(const QString& text)
     {
+        TRichEdit edit;
+        edit.setPlainText(text);
         const QDir spool(m_dir.filePath(QStringLiteral("spool")));
         const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
         PrintRichEdit(edit, SpoolTitle());

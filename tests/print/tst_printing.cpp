@@ -14,14 +14,6 @@
 
 namespace {
 
-QString Lines(int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("Zeile %1").arg(i);
-    return lines.join(u'\n');
-}
-
 QRect PageTwips(const QPrinter& printer)
 {
     return QRect(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
@@ -49,8 +41,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("druck-%1.pdf").arg(++m_count));
-        SetDefaultPrinterLookup({});
-        SetPrinter(PdfPrinter(m_pdf));
+        printToPdf(m_pdf);
     }
 
     void pageCount_data()
@@ -178,16 +169,10 @@ private slots:
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("Ecke"));
         PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), m_pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished());
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
-        const QRegularExpressionMatch word =
-            QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ecke<"))
-                .match(html);
-        QVERIFY2(word.hasMatch(), qPrintable(html));
-        QVERIFY2(word.captured(1).toDouble() < 3 && word.captured(2).toDouble() < 4,
-                 qPrintable(word.captured(0)));
+        const std::optional<QPointF> corner = wordCorner(m_pdf, QStringLiteral("Ecke"));
+        QVERIFY2(corner, qPrintable(PdfText(m_pdf)));
+        QVERIFY2(corner->x() < 3 && corner->y() < 4,
+                 qPrintable(QStringLiteral("text at %1, %2 pt").arg(corner->x()).arg(corner->y())));
     }
 
     void aSelectionDoesNotLimitThePrint()
@@ -248,17 +233,15 @@ private slots:
         QFETCH(int, command);
         SetPrinter(nullptr);
         SetDefaultPrinterLookup([] { return QPrinterInfo(); });
-        QWidget owner;
-        TPrintDialog print(&owner);
-        TPrinterSetupDialog setup(&owner);
+        PrinterDialogs dialogs;
         TRichEdit edit;
         QString message;
         ReadMessageBox(&message); // a dialog opening instead is reported as such
         Application->Run([&] {
             if (command == 0)
-                print.Execute();
+                dialogs.print.Execute();
             else if (command == 1)
-                setup.Execute();
+                dialogs.setup.Execute();
             else
                 PrintRichEdit(edit, QStringLiteral("ohne Namen"));
         });
@@ -278,9 +261,7 @@ private slots:
     void secondActionWhileSpooling()
     {
         QFETCH(int, command);
-        QWidget owner;
-        TPrintDialog print(&owner);
-        TPrinterSetupDialog setup(&owner);
+        PrinterDialogs dialogs;
         TRichEdit first;
         first.setPlainText(Lines(3 * LinesPerPage(*Printer())));
         TRichEdit second;
@@ -301,9 +282,9 @@ private slots:
                 if (command == 0)
                     PrintRichEdit(second, QStringLiteral("zweite"));
                 else if (command == 1)
-                    print.Execute();
+                    dialogs.print.Execute();
                 else
-                    setup.Execute();
+                    dialogs.setup.Execute();
             });
         });
         PrintRichEdit(first, QStringLiteral("erste"));

@@ -34,24 +34,6 @@ private:
     QMdiArea* m_area;
 };
 
-QString Lines(int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("Zeile %1").arg(i);
-    return lines.join(u'\n');
-}
-
-// Confirms the next dialog, after set has worked on it.
-void Confirm(std::function<void(QWidget*)> set = {})
-{
-    WhenModal([set](QWidget* dialog) {
-        if (set)
-            set(dialog);
-        qobject_cast<QDialog*>(dialog)->accept();
-    });
-}
-
 } // namespace
 
 class TestPrintNotes : public QObject
@@ -63,8 +45,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath(QStringLiteral("notiz-%1.pdf").arg(++m_count));
-        SetDefaultPrinterLookup({});
-        SetPrinter(PdfPrinter(m_pdf));
+        printToPdf(m_pdf);
         m_frame = std::make_unique<Frame>();
         m_frame->show();
     }
