@@ -525,4 +525,4 @@ void TestWindows::frameClosesByCloseButtonAndSystemMenu()
 }
 
 QTEST_MAIN(TestWindows)
-#include "test_windows.moc"
+#include "tst_skinwindows.moc"
