@@ -3,18 +3,16 @@
 // a file the help program cannot show (also by dying or hanging on it) is reported in the German box,
 // and the good file shows its topic again right after.
 #include "ChmImage.h"
-#include "HelpProgramTrace.h"
+#include "HelpRuntimeTest.h"
 #include "hh.h"
 #include "hh_funcs.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -211,11 +209,9 @@ QList<Case> MakeBigFiles(const QByteArray& built)
 
 } // namespace
 
-class TestHelpHostile : public QObject
+class TestHelpHostile : public HelpRuntimeTest
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<HelpProgramTrace> trace;
     QList<Case> cases;
     QList<Case> bigFiles;
     QString goodTopic;
@@ -252,7 +248,7 @@ class TestHelpHostile : public QObject
 private slots:
     void initTestCase()
     {
-        trace = std::make_unique<HelpProgramTrace>(dir.filePath(QStringLiteral("trace.txt")));
+        startTrace();
         QVERIFY(HtmlHelpRuntime().Installed);
         QFile built(Good);
         QVERIFY(built.open(QIODevice::ReadOnly));
@@ -270,7 +266,7 @@ private slots:
         editor->show();
 
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 2000));
+        requestHelp(Good, 2000);
         QStringList boxes;
         QCOMPARE(Wait(Good, &goodTopic, &boxes), Outcome::Shown);
         QVERIFY(!goodTopic.isEmpty());
@@ -304,7 +300,7 @@ private slots:
         }
 
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        requestHelp(file, 2000);
         QString topic;
         QStringList otherBoxes;
         // Contents 500,000 deep take the program a while to read (it reports its progress meanwhile).
@@ -320,7 +316,7 @@ private slots:
 
         // The good file right after: its topic, no box.
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 2000));
+        requestHelp(Good, 2000);
         QString goodAgain;
         QCOMPARE(Wait(Good, &goodAgain, &otherBoxes), Outcome::Shown);
         QCOMPARE(goodAgain, goodTopic);
@@ -349,7 +345,7 @@ private slots:
         trace->Mark();
         QElapsedTimer time;
         time.start();
-        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        requestHelp(file, 2000);
         QString topic;
         QStringList otherBoxes;
         QCOMPARE(Wait(file, &topic, &otherBoxes, 280000), Outcome::Shown);
