@@ -221,6 +221,24 @@ class TestHelpHostile : public HelpRuntimeTest
 
     enum class Outcome { Nothing, Shown, Reported };
 
+    // A data row per file, named after it; the test gets its index.
+    static void addRows(const QList<Case>& files)
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < files.size(); ++i)
+            QTest::newRow(qPrintable(files[i].Name)) << i;
+    }
+
+    // False when the file could not be made.
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(bytes);
+        return true;
+    }
+
     // Waits for what became of a request of file: its topic shown, or the box about it.
     Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes, int timeoutMs = 60000)
     {
@@ -282,9 +300,7 @@ private slots:
 
     void damagedCopy_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < cases.size(); ++i)
-            QTest::newRow(qPrintable(cases[i].Name)) << i;
+        addRows(cases);
     }
     void damagedCopy()
     {
@@ -293,11 +309,7 @@ private slots:
         if (index % 16 == 15)
             HHCloseAll();
         const QString file = dir.filePath(QStringLiteral("kaputt-%1.chm").arg(index));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(cases[index].Bytes);
-        }
+        QVERIFY(writeFile(file, cases[index].Bytes));
 
         trace->Mark();
         requestHelp(file, 2000);
@@ -328,20 +340,14 @@ private slots:
     // Big valid files are shown, however long they take, as long as the program reports its work.
     void bigFile_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < bigFiles.size(); ++i)
-            QTest::newRow(qPrintable(bigFiles[i].Name)) << i;
+        addRows(bigFiles);
     }
     void bigFile()
     {
         QFETCH(int, index);
         HHCloseAll();
         const QString file = dir.filePath(QStringLiteral("gross-%1.chm").arg(index));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(bigFiles[index].Bytes);
-        }
+        QVERIFY(writeFile(file, bigFiles[index].Bytes));
         trace->Mark();
         QElapsedTimer time;
         time.start();
