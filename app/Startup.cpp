@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "GermanTranslation.h"
 #include "NoteFile.h"
 #include "ProgramIcon.h"
 #include "SingleInstance.h"
@@ -9,10 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,15 +18,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-void LoadGermanTranslation(QApplication& app)
-{
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    // Dates, sizes and file type names in Qt's dialogs follow the default locale, not the translator.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
 
 namespace {
 

@@ -4,11 +4,6 @@
 
 #include <vector>
 
-class QApplication;
-
-// Loads Qt's German texts and makes German the default locale, whatever the session's language.
-void LoadGermanTranslation(QApplication& app);
-
 // A command line taken apart before the application object sees it. Files are everything after "--"
 // and every argument that names an existing file, whatever it looks like; only the options left go to
 // Qt, so that a file named "-stylesheet" is never read as one of Qt's options.

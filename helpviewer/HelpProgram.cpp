@@ -1,12 +1,11 @@
 // tolvane-hilfe: shows the help of Tolvane Notizen. The help runtime inside the editor starts it and
 // talks to it over the socket it hands over; the program reads the .chm files, so that a damaged file
 // can take down only this process.
+#include "GermanTranslation.h"
 #include "HelpServer.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
@@ -64,10 +63,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tolvane-hilfe"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    LoadGermanTranslation(app);
 
     // TOLVANE_HELP_TRACE names a file that gets a line for each request done (used by the tests).
     HelpServer server(int(channel), qEnvironmentVariable("TOLVANE_HELP_TRACE"));

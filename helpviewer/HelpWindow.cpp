@@ -202,13 +202,37 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     setWindowTitle(m_help->Title().isEmpty() ? QFileInfo(fileName).fileName() : m_help->Title());
     resize(860, 600);
 
+    buildBrowser();
+    buildContents();
+    QWidget* indexPage = buildIndexPage();
+    QWidget* searchPage = buildSearchPage();
+    buildTabs(indexPage, searchPage);
+    QToolBar* tools = buildToolBar();
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 620});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(splitter, 1);
+}
+
+void HelpWindow::buildBrowser()
+{
     m_browser = new ChmBrowser(*m_help, this);
     m_browser->setObjectName(QStringLiteral("Topic"));
     m_browser->setOpenLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OpenLink);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::FollowTopic);
+}
 
-    // Contents.
+void HelpWindow::buildContents()
+{
     m_contents = new QTreeWidget;
     m_contents->setObjectName(QStringLiteral("Contents"));
     m_contents->header()->hide();
@@ -232,8 +256,11 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     }
     connect(m_contents, &QTreeWidget::itemActivated, this, &HelpWindow::OpenEntry);
     connect(m_contents, &QTreeWidget::itemClicked, this, &HelpWindow::OpenEntry);
+}
 
-    // Index: the keywords of the .hhk, found by typing their beginning.
+QWidget* HelpWindow::buildIndexPage()
+{
+    // The keywords of the .hhk, found by typing their beginning.
     auto* indexPage = new QWidget;
     m_indexText = new QLineEdit;
     m_indexText->setObjectName(QStringLiteral("IndexText"));
@@ -255,7 +282,11 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     indexLayout->addWidget(m_indexText);
     indexLayout->addWidget(m_index, 1);
     indexLayout->addWidget(indexShow, 0, Qt::AlignRight);
+    return indexPage;
+}
 
+QWidget* HelpWindow::buildSearchPage()
+{
     // Full-text search over all pages.
     auto* searchPage = new QWidget;
     m_searchText = new QLineEdit;
@@ -279,7 +310,11 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     searchLayout->addWidget(searchButton, 0, Qt::AlignRight);
     searchLayout->addWidget(m_searchStatus);
     searchLayout->addWidget(m_searchResults, 1);
+    return searchPage;
+}
 
+void HelpWindow::buildTabs(QWidget* indexPage, QWidget* searchPage)
+{
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("Tabs"));
     m_tabs->addTab(m_contents, QStringLiteral("Inhalt"));
@@ -292,7 +327,10 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
         else if (page == 2)
             m_searchText->setFocus(Qt::TabFocusReason);
     });
+}
 
+QToolBar* HelpWindow::buildToolBar()
+{
     auto* tools = new QToolBar;
     QAction* back = tools->addAction(QStringLiteral("Zurück"), m_browser, &QTextBrowser::backward);
     back->setObjectName(QStringLiteral("Back"));
@@ -307,18 +345,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmHelpFile> help, const QString& fileNam
     print->setObjectName(QStringLiteral("Print"));
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(m_tabs);
-    splitter->addWidget(m_browser);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 620});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools);
-    layout->addWidget(splitter, 1);
+    return tools;
 }
 
 HelpWindow::~HelpWindow() = default;

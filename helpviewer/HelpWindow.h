@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPrinter;
 class QTabWidget;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct SitemapEntry;
@@ -91,6 +92,13 @@ private:
         QString Letters;  // and with umlauts as their base letters
     };
 
+    // The window's parts, built in this order by the constructor.
+    void buildBrowser();
+    void buildContents();
+    QWidget* buildIndexPage();
+    QWidget* buildSearchPage();
+    void buildTabs(QWidget* indexPage, QWidget* searchPage);
+    QToolBar* buildToolBar();
     void FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries);
     void OpenEntry(QTreeWidgetItem* item);
     void OpenLink(const QUrl& url);

@@ -382,130 +382,179 @@ bool TbsBusinessSkinForm::HandToWindowManager(THitZone zone)
 
 bool TbsBusinessSkinForm::FormMouseEvent(QEvent* event)
 {
+    // The form's own context menu stays shut over the skinned frame.
     if (event->type() == QEvent::ContextMenu)
         return HitTest(static_cast<QContextMenuEvent*>(event)->pos()) != hzNone;
+    if (event->type() == QEvent::Leave) {
+        mouseLeave();
+        return false;
+    }
     auto* me = static_cast<QMouseEvent*>(event);
-    const QPoint pos = me->position().toPoint();
-    const QPoint global = me->globalPosition().toPoint();
-    TbsCaptionButton button = cbClose;
-    const THitZone zone = HitTest(pos, &button);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (me->button() != Qt::LeftButton || zone == hzNone)
-            return zone != hzNone;
-        if (HandToWindowManager(zone)) {
-            emit WindowChanged();
-            return true;
-        }
-        m_drag = zone;
-        m_dragStart = global;
-        m_dragGeometry = WindowHost()->geometry();
-        if (zone == hzButton) {
-            m_pressed = button;
-            m_pressedInside = true;
-            m_form->update();
-        }
-        emit WindowChanged();
-        return true;
+        return mousePress(me);
     case QEvent::MouseMove:
-        if (m_drag == hzCaption) {
-            WindowHost()->move(m_dragGeometry.topLeft() + (global - m_dragStart));
-            return true;
-        }
-        if (m_drag == hzButton) {
-            const bool inside = ButtonRect(TbsCaptionButton(m_pressed)).contains(pos);
-            if (inside != m_pressedInside) {
-                m_pressedInside = inside;
-                m_form->update();
-            }
-            return true;
-        }
-        if (m_drag != hzNone) {
-            WindowHost()->setGeometry(SizedGeometry(global));
-            return true;
-        }
-        switch (zone) {
-        case hzLeft:
-        case hzRight:
-            m_form->setCursor(Qt::SizeHorCursor);
-            break;
-        case hzTop:
-        case hzBottom:
-            m_form->setCursor(Qt::SizeVerCursor);
-            break;
-        case hzTopLeft:
-        case hzBottomRight:
-            m_form->setCursor(Qt::SizeFDiagCursor);
-            break;
-        case hzTopRight:
-        case hzBottomLeft:
-            m_form->setCursor(Qt::SizeBDiagCursor);
-            break;
-        default:
-            m_form->unsetCursor();
-        }
-        return zone != hzNone;
-    case QEvent::MouseButtonRelease: {
-        if (me->button() != Qt::LeftButton)
-            return zone != hzNone;
-        const THitZone drag = m_drag;
-        const int pressed = m_pressed;
-        const bool inside = m_pressedInside;
-        m_drag = hzNone;
-        m_pressed = -1;
-        m_pressedInside = false;
-        if (drag == hzButton) {
-            m_form->update();
-            if (inside)
-                RunButton(TbsCaptionButton(pressed));
-        }
-        return drag != hzNone || zone != hzNone;
-    }
+        return mouseMove(me);
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(me);
     case QEvent::MouseButtonDblClick:
-        // A double-click on the title band does nothing; on the system-menu button it closes.
-        if (me->button() == Qt::LeftButton && zone == hzButton && button == cbSystemMenu &&
-            ButtonWorks(cbSystemMenu)) {
-            WindowHost()->close();
-            return true;
-        }
-        if (me->button() == Qt::LeftButton && zone == hzButton) {
-            // The second press of a double-click presses the button again.
-            m_drag = hzButton;
-            m_pressed = button;
-            m_pressedInside = true;
-            m_form->update();
-        }
-        return zone != hzNone;
+        return mouseDoubleClick(me);
     default:
         return false;
     }
 }
 
+bool TbsBusinessSkinForm::mousePress(QMouseEvent* event)
+{
+    TbsCaptionButton button = cbClose;
+    const THitZone zone = HitTest(event->position().toPoint(), &button);
+    if (event->button() != Qt::LeftButton || zone == hzNone)
+        return zone != hzNone;
+    if (HandToWindowManager(zone)) {
+        emit WindowChanged();
+        return true;
+    }
+    m_drag = zone;
+    m_dragStart = event->globalPosition().toPoint();
+    m_dragGeometry = WindowHost()->geometry();
+    if (zone == hzButton) {
+        m_pressed = button;
+        m_pressedInside = true;
+        m_form->update();
+    }
+    emit WindowChanged();
+    return true;
+}
+
+bool TbsBusinessSkinForm::mouseMove(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_drag == hzCaption) {
+        WindowHost()->move(m_dragGeometry.topLeft() + (global - m_dragStart));
+        return true;
+    }
+    if (m_drag == hzButton) {
+        const bool inside = ButtonRect(TbsCaptionButton(m_pressed)).contains(pos);
+        if (inside != m_pressedInside) {
+            m_pressedInside = inside;
+            m_form->update();
+        }
+        return true;
+    }
+    if (m_drag != hzNone) {
+        WindowHost()->setGeometry(SizedGeometry(global));
+        return true;
+    }
+    const THitZone zone = HitTest(pos);
+    showZoneCursor(zone);
+    return zone != hzNone;
+}
+
+void TbsBusinessSkinForm::mouseLeave()
+{
+    if (m_drag == hzNone)
+        m_form->unsetCursor();
+}
+
+void TbsBusinessSkinForm::showZoneCursor(THitZone zone)
+{
+    switch (zone) {
+    case hzLeft:
+    case hzRight:
+        m_form->setCursor(Qt::SizeHorCursor);
+        break;
+    case hzTop:
+    case hzBottom:
+        m_form->setCursor(Qt::SizeVerCursor);
+        break;
+    case hzTopLeft:
+    case hzBottomRight:
+        m_form->setCursor(Qt::SizeFDiagCursor);
+        break;
+    case hzTopRight:
+    case hzBottomLeft:
+        m_form->setCursor(Qt::SizeBDiagCursor);
+        break;
+    default:
+        m_form->unsetCursor();
+    }
+}
+
+bool TbsBusinessSkinForm::mouseRelease(QMouseEvent* event)
+{
+    const THitZone zone = HitTest(event->position().toPoint());
+    if (event->button() != Qt::LeftButton)
+        return zone != hzNone;
+    const THitZone drag = m_drag;
+    const int pressed = m_pressed;
+    const bool inside = m_pressedInside;
+    m_drag = hzNone;
+    m_pressed = -1;
+    m_pressedInside = false;
+    if (drag == hzButton) {
+        m_form->update();
+        if (inside)
+            RunButton(TbsCaptionButton(pressed));
+    }
+    return drag != hzNone || zone != hzNone;
+}
+
+bool TbsBusinessSkinForm::mouseDoubleClick(QMouseEvent* event)
+{
+    TbsCaptionButton button = cbClose;
+    const THitZone zone = HitTest(event->position().toPoint(), &button);
+    if (event->button() != Qt::LeftButton || zone != hzButton)
+        return zone != hzNone;
+    // A double-click on the title band does nothing; on the system-menu button it closes.
+    if (button == cbSystemMenu && ButtonWorks(cbSystemMenu)) {
+        WindowHost()->close();
+        return true;
+    }
+    // The second press of a double-click presses the button again.
+    m_drag = hzButton;
+    m_pressed = button;
+    m_pressedInside = true;
+    m_form->update();
+    return true;
+}
+
 bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-        // Alt+Space opens no system menu and goes no further.
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier && widget &&
-            (widget == m_form || m_form->isAncestorOf(widget)))
-            return true;
-        return false;
-    }
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+        return isAltSpace(watched, static_cast<QKeyEvent*>(event));
     if (watched == m_host.data()) {
-        if (type == QEvent::ParentChange)
-            ConnectArea();
-        // The subwindow drops its mask while it handles a resize: set the outline again afterwards.
-        if (type == QEvent::Resize)
-            QMetaObject::invokeMethod(this, &TbsBusinessSkinForm::UpdateOutline, Qt::QueuedConnection);
-        if (type == QEvent::Resize || type == QEvent::Move)
-            emit WindowChanged();
+        hostEvent(type);
         return false;
     }
     if (watched != m_form)
         return false;
-    switch (type) {
+    return formEvent(event);
+}
+
+bool TbsBusinessSkinForm::isAltSpace(QObject* watched, QKeyEvent* key) const
+{
+    // Alt+Space opens no system menu and goes no further.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier && widget &&
+           (widget == m_form || m_form->isAncestorOf(widget));
+}
+
+void TbsBusinessSkinForm::hostEvent(QEvent::Type type)
+{
+    if (type == QEvent::ParentChange)
+        ConnectArea();
+    // The subwindow drops its mask while it handles a resize: set the outline again afterwards.
+    if (type == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &TbsBusinessSkinForm::UpdateOutline, Qt::QueuedConnection);
+    if (type == QEvent::Resize || type == QEvent::Move)
+        emit WindowChanged();
+}
+
+bool TbsBusinessSkinForm::formEvent(QEvent* event)
+{
+    switch (event->type()) {
     case QEvent::ParentChange:
         AttachHost();
         break;
@@ -522,11 +571,8 @@ bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::ContextMenu:
-        return FormMouseEvent(event);
     case QEvent::Leave:
-        if (m_drag == hzNone)
-            m_form->unsetCursor();
-        break;
+        return FormMouseEvent(event);
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         m_form->update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QObject>
 #include <QPoint>
@@ -8,8 +9,10 @@
 #include <QRect>
 #include <QRegion>
 
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
+class QMouseEvent;
 class QPainter;
 class QWidget;
 class TbsSkinData;
@@ -117,7 +120,19 @@ private:
     void PaintPlain(QPainter& painter) const;
     bool ButtonWorks(TbsCaptionButton button) const;
     void RunButton(TbsCaptionButton button);
+    // The pointer over the form: one handler per event, each answering whether the event was the
+    // frame's (and so goes no further).
     bool FormMouseEvent(QEvent* event);
+    bool mousePress(QMouseEvent* event);
+    bool mouseMove(QMouseEvent* event);
+    bool mouseRelease(QMouseEvent* event);
+    bool mouseDoubleClick(QMouseEvent* event);
+    void mouseLeave();
+    // The sizing cursor of a border or corner zone; none elsewhere.
+    void showZoneCursor(THitZone zone);
+    bool isAltSpace(QObject* watched, QKeyEvent* key) const;
+    void hostEvent(QEvent::Type type);
+    bool formEvent(QEvent* event);
     bool HandToWindowManager(THitZone zone);
     // The borders a sizing zone moves; none for the other zones.
     static Qt::Edges ZoneEdges(THitZone zone);

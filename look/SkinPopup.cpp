@@ -211,6 +211,22 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool skinned = m_skin && !m_skin->Empty();
+    paintBackground(p, skinned);
+    const int textLeft = skinned ? m_skin->Int(PopupSection, QStringLiteral("TextLeft"), 24) : 24;
+    const int textRight = skinned ? m_skin->Int(PopupSection, QStringLiteral("TextRight"), 18) : 18;
+    p.setFont(m_font);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const PopupEntry& entry = m_entries[i];
+        const QRect r = EntryRect(i);
+        if (entry.separator)
+            paintDivider(p, r, skinned);
+        else if (entry.action)
+            paintItem(p, i, r, textLeft, textRight, skinned);
+    }
+}
+
+void TbsSkinPopup::paintBackground(QPainter& p, bool skinned)
+{
     if (skinned) {
         DrawNinePart(p, rect(), m_skin->Picture(PopupSection, QStringLiteral("Picture")),
                      m_skin->Int(PopupSection, QStringLiteral("PictureEnds"), 3));
@@ -219,62 +235,60 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::Dark));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    const int textLeft = skinned ? m_skin->Int(PopupSection, QStringLiteral("TextLeft"), 24) : 24;
-    const int textRight = skinned ? m_skin->Int(PopupSection, QStringLiteral("TextRight"), 18) : 18;
-    p.setFont(m_font);
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const PopupEntry& entry = m_entries[i];
-        const QRect r = EntryRect(i);
-        if (entry.separator) {
-            if (skinned)
-                DrawStretched(p, r.adjusted(1, 0, -1, 0),
-                              m_skin->Picture(PopupSection, QStringLiteral("DividerPicture")), 0);
-            else
-                p.fillRect(QRect(r.left() + 2, r.center().y(), r.width() - 4, 1),
-                           palette().color(QPalette::Mid));
-            continue;
+}
+
+void TbsSkinPopup::paintDivider(QPainter& p, const QRect& r, bool skinned)
+{
+    if (skinned)
+        DrawStretched(p, r.adjusted(1, 0, -1, 0),
+                      m_skin->Picture(PopupSection, QStringLiteral("DividerPicture")), 0);
+    else
+        p.fillRect(QRect(r.left() + 2, r.center().y(), r.width() - 4, 1), palette().color(QPalette::Mid));
+}
+
+void TbsSkinPopup::paintItem(QPainter& p, int index, const QRect& r, int textLeft, int textRight,
+                             bool skinned)
+{
+    QAction* action = m_entries[index].action;
+    if (index == m_highlighted) {
+        if (skinned)
+            DrawStretched(p, r, m_skin->Picture(PopupSection, QStringLiteral("ItemActivePicture")), 3);
+        else
+            p.fillRect(r, palette().color(QPalette::Highlight));
+    }
+    if (action->isChecked())
+        paintCheck(p, r, textLeft, skinned);
+    p.setPen(TextColor(action->isEnabled()));
+    const QRect text(textLeft, r.top(), width() - textLeft - textRight, r.height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+               action->text());
+    if (!action->shortcut().isEmpty())
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   ShortcutText(action->shortcut()));
+    if (action->menu()) {
+        const QImage arrow =
+            skinned ? m_skin->Picture(PopupSection, QStringLiteral("ArrowPicture")) : QImage();
+        if (!arrow.isNull()) {
+            p.setCompositionMode(QPainter::CompositionMode_Multiply);
+            p.drawImage(QPoint(width() - textRight / 2 - arrow.width() / 2,
+                               r.top() + (r.height() - arrow.height()) / 2),
+                        arrow);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        QAction* action = entry.action;
-        if (!action)
-            continue;
-        if (i == m_highlighted) {
-            if (skinned)
-                DrawStretched(p, r, m_skin->Picture(PopupSection, QStringLiteral("ItemActivePicture")), 3);
-            else
-                p.fillRect(r, palette().color(QPalette::Highlight));
-        }
-        if (action->isChecked()) {
-            const QImage check =
-                skinned ? m_skin->Picture(PopupSection, QStringLiteral("CheckPicture")) : QImage();
-            if (!check.isNull()) {
-                const QPoint at(r.left() + (textLeft - 2 - check.width()) / 2,
-                                r.top() + (r.height() - check.height()) / 2);
-                p.setCompositionMode(QPainter::CompositionMode_Multiply);
-                p.drawImage(at, check);
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            } else {
-                p.drawText(QRect(r.left(), r.top(), textLeft - 2, r.height()), Qt::AlignCenter,
-                           QStringLiteral("✓"));
-            }
-        }
-        p.setPen(TextColor(action->isEnabled()));
-        const QRect text(textLeft, r.top(), width() - textLeft - textRight, r.height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
-                   action->text());
-        if (!action->shortcut().isEmpty())
-            p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                       ShortcutText(action->shortcut()));
-        if (action->menu()) {
-            const QImage arrow =
-                skinned ? m_skin->Picture(PopupSection, QStringLiteral("ArrowPicture")) : QImage();
-            if (!arrow.isNull()) {
-                p.setCompositionMode(QPainter::CompositionMode_Multiply);
-                p.drawImage(QPoint(width() - textRight / 2 - arrow.width() / 2,
-                                   r.top() + (r.height() - arrow.height()) / 2),
-                            arrow);
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
-        }
+    }
+}
+
+void TbsSkinPopup::paintCheck(QPainter& p, const QRect& r, int textLeft, bool skinned)
+{
+    const QImage check = skinned ? m_skin->Picture(PopupSection, QStringLiteral("CheckPicture")) : QImage();
+    if (!check.isNull()) {
+        const QPoint at(r.left() + (textLeft - 2 - check.width()) / 2,
+                        r.top() + (r.height() - check.height()) / 2);
+        p.setCompositionMode(QPainter::CompositionMode_Multiply);
+        p.drawImage(at, check);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        p.drawText(QRect(r.left(), r.top(), textLeft - 2, r.height()), Qt::AlignCenter, QStringLiteral("✓"));
     }
 }
 

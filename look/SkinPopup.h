@@ -7,6 +7,7 @@
 
 class QAction;
 class QKeySequence;
+class QPainter;
 class TbsSkinData;
 
 // The German key names of a shortcut ("Strg+C", "Einfg", "Entf").
@@ -101,6 +102,11 @@ private:
     void Choose(int index, bool byKey = false);
     void OpenChild(int index, bool byKey);
     QColor TextColor(bool enabled) const;
+    // The parts of the drop-down's picture: through the skin, or plain in the palette's colours.
+    void paintBackground(QPainter& p, bool skinned);
+    void paintDivider(QPainter& p, const QRect& r, bool skinned);
+    void paintItem(QPainter& p, int index, const QRect& r, int textLeft, int textRight, bool skinned);
+    void paintCheck(QPainter& p, const QRect& r, int textLeft, bool skinned);
 
     const TbsSkinData* m_skin;
     QFont m_font;

@@ -18,11 +18,11 @@
 // CPU time (wall time besides for opening), so the ratios hold on a busy machine.
 //   bench_bignote [MEGABYTES [FOLDER]]   (default 30; with a folder only the files are written there)
 
+#include "GermanTranslation.h"
 #include "MixedRtf.h"
 #include "NoteFile.h"
 #include "NoteLayout.h"
 #include "RtfReader.h"
-#include "Startup.h"
 #include "TRichEdit.h"
 #include "Unit1.h"
 #include "Unit2.h"

@@ -8,9 +8,9 @@
 // Times are CPU seconds (wall besides), the median of a few runs.
 //   bench_find [MEGABYTES]   (default 100)
 
+#include "GermanTranslation.h"
 #include "MixedRtf.h"
 #include "RtfReader.h"
-#include "Startup.h"
 #include "TRichEdit.h"
 #include "TextSearch.h"
 #include "Unit1.h"

@@ -1,6 +1,6 @@
 // What creating a note costs as more notes are open: "Neu" on the frame, up to COUNT notes.
 // bench_manynotes [COUNT]   (default 1000)
-#include "Startup.h"
+#include "GermanTranslation.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"

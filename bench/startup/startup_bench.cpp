@@ -2,7 +2,7 @@
 // window measured in the same run. Each start is a fresh process; medians of several runs are printed.
 //   startup_bench [runs]
 
-#include "Startup.h"
+#include "GermanTranslation.h"
 #include "Unit1.h"
 #include "Unit2.h"
 

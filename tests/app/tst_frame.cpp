@@ -2,9 +2,9 @@
 // order and its cancellation, opening files, tiling.
 
 #include "FileDialogs.h"
+#include "GermanTranslation.h"
 #include "ModalDriver.h"
 #include "SkinMenuBar.h"
-#include "Startup.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 #include "Unit1.h"

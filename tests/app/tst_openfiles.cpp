@@ -1,6 +1,7 @@
 // Opening notes from outside the menus: files named at start, handed over by a later start, dropped on
 // a window; and the usual file keys in notes and the frame.
 
+#include "GermanTranslation.h"
 #include "ModalDriver.h"
 #include "NoteFile.h"
 #include "SingleInstance.h"

@@ -1,8 +1,8 @@
 // The editing and formatting commands of a note, through its menus and its font dialog.
 
 #include "FontDialog.h"
+#include "GermanTranslation.h"
 #include "ModalDriver.h"
-#include "Startup.h"
 #include "TRichEdit.h"
 #include "Unit1.h"
 #include "Unit2.h"

@@ -2,8 +2,8 @@
 // keys, in a real frame.
 
 #include "FindDialog.h"
+#include "GermanTranslation.h"
 #include "ModalDriver.h"
-#include "Startup.h"
 #include "TRichEdit.h"
 #include "TextSearch.h"
 #include "Unit1.h"

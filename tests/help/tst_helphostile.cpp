@@ -3,18 +3,16 @@
 // a file the help program cannot show (also by dying or hanging on it) is reported in the German box,
 // and the good file shows its topic again right after.
 #include "ChmImage.h"
-#include "HelpProgramTrace.h"
+#include "HelpRuntimeTest.h"
 #include "hh.h"
 #include "hh_funcs.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -211,11 +209,9 @@ QList<Case> MakeBigFiles(const QByteArray& built)
 
 } // namespace
 
-class TestHelpHostile : public QObject
+class TestHelpHostile : public HelpRuntimeTest
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<HelpProgramTrace> trace;
     QList<Case> cases;
     QList<Case> bigFiles;
     QString goodTopic;
@@ -224,6 +220,24 @@ class TestHelpHostile : public QObject
     QStringList reported;
 
     enum class Outcome { Nothing, Shown, Reported };
+
+    // A data row per file, named after it; the test gets its index.
+    static void addRows(const QList<Case>& files)
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < files.size(); ++i)
+            QTest::newRow(qPrintable(files[i].Name)) << i;
+    }
+
+    // False when the file could not be made.
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(bytes);
+        return true;
+    }
 
     // Waits for what became of a request of file: its topic shown, or the box about it.
     Outcome Wait(const QString& file, QString* topic, QStringList* otherBoxes, int timeoutMs = 60000)
@@ -252,7 +266,7 @@ class TestHelpHostile : public QObject
 private slots:
     void initTestCase()
     {
-        trace = std::make_unique<HelpProgramTrace>(dir.filePath(QStringLiteral("trace.txt")));
+        startTrace();
         QVERIFY(HtmlHelpRuntime().Installed);
         QFile built(Good);
         QVERIFY(built.open(QIODevice::ReadOnly));
@@ -270,7 +284,7 @@ private slots:
         editor->show();
 
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 2000));
+        requestHelp(Good, 2000);
         QStringList boxes;
         QCOMPARE(Wait(Good, &goodTopic, &boxes), Outcome::Shown);
         QVERIFY(!goodTopic.isEmpty());
@@ -286,9 +300,7 @@ private slots:
 
     void damagedCopy_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < cases.size(); ++i)
-            QTest::newRow(qPrintable(cases[i].Name)) << i;
+        addRows(cases);
     }
     void damagedCopy()
     {
@@ -297,14 +309,10 @@ private slots:
         if (index % 16 == 15)
             HHCloseAll();
         const QString file = dir.filePath(QStringLiteral("kaputt-%1.chm").arg(index));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(cases[index].Bytes);
-        }
+        QVERIFY(writeFile(file, cases[index].Bytes));
 
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        requestHelp(file, 2000);
         QString topic;
         QStringList otherBoxes;
         // Contents 500,000 deep take the program a while to read (it reports its progress meanwhile).
@@ -320,7 +328,7 @@ private slots:
 
         // The good file right after: its topic, no box.
         trace->Mark();
-        QVERIFY(!HtmlHelpA(nullptr, TOLHILFE_CHM, HH_HELP_CONTEXT, 2000));
+        requestHelp(Good, 2000);
         QString goodAgain;
         QCOMPARE(Wait(Good, &goodAgain, &otherBoxes), Outcome::Shown);
         QCOMPARE(goodAgain, goodTopic);
@@ -332,24 +340,18 @@ private slots:
     // Big valid files are shown, however long they take, as long as the program reports its work.
     void bigFile_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < bigFiles.size(); ++i)
-            QTest::newRow(qPrintable(bigFiles[i].Name)) << i;
+        addRows(bigFiles);
     }
     void bigFile()
     {
         QFETCH(int, index);
         HHCloseAll();
         const QString file = dir.filePath(QStringLiteral("gross-%1.chm").arg(index));
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(bigFiles[index].Bytes);
-        }
+        QVERIFY(writeFile(file, bigFiles[index].Bytes));
         trace->Mark();
         QElapsedTimer time;
         time.start();
-        QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, 2000));
+        requestHelp(file, 2000);
         QString topic;
         QStringList otherBoxes;
         QCOMPARE(Wait(file, &topic, &otherBoxes, 280000), Outcome::Shown);

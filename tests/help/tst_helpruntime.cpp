@@ -1,6 +1,6 @@
 // The real help runtime, loaded from beside the program, handing the built TolHilfe.chm to the help
 // program; what the program shows comes from its trace file.
-#include "HelpProgramTrace.h"
+#include "HelpRuntimeTest.h"
 #include "HelpSetup.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -35,12 +34,6 @@ int EncInt(const QByteArray& bytes, qsizetype& pos)
     return value;
 }
 
-void Request(const QString& file, quint32 context)
-{
-    // Returns at once: the topic is shown by the help program later.
-    QVERIFY(!HtmlHelpA(nullptr, QFile::encodeName(file).constData(), HH_HELP_CONTEXT, context));
-}
-
 bool ProcessExists(qint64 pid)
 {
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
@@ -61,18 +54,16 @@ bool ChmReaderLoaded()
 
 } // namespace
 
-class TestHelpRuntime : public QObject
+class TestHelpRuntime : public HelpRuntimeTest
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<HelpProgramTrace> trace;
     std::unique_ptr<TForm1> frame;
 
     // The topic shown for a request of file at context.
     QString Shown(const QString& file, quint32 context)
     {
         trace->Mark();
-        Request(file, context);
+        requestHelp(file, context);
         const auto line = trace->WaitFor(QStringLiteral("shown"), file);
         return line ? line->Topic() : QStringLiteral("(nothing shown)");
     }
@@ -87,7 +78,7 @@ class TestHelpRuntime : public QObject
 private slots:
     void initTestCase()
     {
-        trace = std::make_unique<HelpProgramTrace>(dir.filePath(QStringLiteral("trace.txt")));
+        startTrace();
         // The test program lies beside the runtime and the help program, as the editor does.
         const THtmlHelpRuntime& runtime = HtmlHelpRuntime();
         QVERIFY(runtime.Loaded);
@@ -156,7 +147,7 @@ private slots:
         QVERIFY(!HtmlHelpA(nullptr, nullptr, HH_HELP_CONTEXT, 2000));
         QVERIFY(!HtmlHelpA(nullptr, ">main", HH_HELP_CONTEXT, 2000));
         // The window type after '>' is not part of the file name.
-        Request(Good + QStringLiteral(">main"), 1070);
+        requestHelp(Good + QStringLiteral(">main"), 1070);
         const auto shown = trace->WaitFor(QStringLiteral("shown"));
         QVERIFY(shown);
         QCOMPARE(shown->File(), Good);
@@ -179,14 +170,14 @@ private slots:
         QVERIFY(QFile::copy(Good, file));
         for (const QString& suffix : {QString(), QStringLiteral(">main")}) {
             trace->Mark();
-            Request(file + suffix, 1070);
+            requestHelp(file + suffix, 1070);
             const auto shown = trace->WaitFor(QStringLiteral("shown"), file);
             QVERIFY(shown);
             QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
         }
         // A missing file is named whole in the box.
         const QString missing = folder + QStringLiteral("/Fehlt.chm");
-        Request(missing + QStringLiteral(">main"), 1070);
+        requestHelp(missing + QStringLiteral(">main"), 1070);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(missing));
@@ -209,7 +200,7 @@ private slots:
             out.write(content);
         }
         trace->Mark();
-        Request(file, 2000);
+        requestHelp(file, 2000);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(file));
@@ -274,7 +265,7 @@ private slots:
         QVERIFY(ProcessExists(hung));
         ::kill(pid_t(hung), SIGSTOP);
 
-        Request(Good, 1070);
+        requestHelp(Good, 1070);
         // The request has returned without waiting for the program to give up.
         QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
@@ -293,7 +284,7 @@ private slots:
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
         qint64 program = trace->ProgramPid();
         ::kill(pid_t(program), SIGSTOP);
-        Request(Good, 1070);
+        requestHelp(Good, 1070);
         ::kill(pid_t(program), SIGKILL);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
@@ -331,7 +322,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(HHCTRL_PATH), alone + QStringLiteral("/libhhctrl.so")));
         QVERIFY(ProbeHtmlHelpFrom(alone + QStringLiteral("/libhhctrl.so")).Installed);
         for (int request = 0; request < 2; ++request) {
-            Request(Good, 2000);
+            requestHelp(Good, 2000);
             const QList<HelpErrorBox> boxes = WaitForBoxes();
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));

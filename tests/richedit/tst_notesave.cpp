@@ -1,8 +1,8 @@
 // A note's own save path with the note's real font: text typed into a note window and formatted
 // through its font dialog is saved, opened in a second note, and must come back run by run.
+#include "GermanTranslation.h"
 #include "ModalDriver.h"
 #include "RichEditTestSupport.h"
-#include "Startup.h"
 #include "TRichEdit.h"
 #include "Unit1.h"
 #include "Unit2.h"

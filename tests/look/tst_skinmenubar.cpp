@@ -652,4 +652,4 @@ void TestMenuBar::overflowMarkerListsHiddenItems()
 }
 
 QTEST_MAIN(TestMenuBar)
-#include "test_menubar.moc"
+#include "tst_skinmenubar.moc"

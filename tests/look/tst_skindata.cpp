@@ -199,4 +199,4 @@ void TestSkinData::damagedStreamGivesPlainLook()
 }
 
 QTEST_MAIN(TestSkinData)
-#include "test_skindata.moc"
+#include "tst_skindata.moc"

@@ -1,9 +1,9 @@
 // The skin on the program's own windows: the frame and its notes, their skinned menu bars.
+#include "GermanTranslation.h"
 #include "LookTestSupport.h"
 #include "ModalDriver.h"
 #include "SkinMenuBar.h"
 #include "SkinPopup.h"
-#include "Startup.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 #include "Unit1.h"
@@ -525,4 +525,4 @@ void TestWindows::frameClosesByCloseButtonAndSystemMenu()
 }
 
 QTEST_MAIN(TestWindows)
-#include "test_windows.moc"
+#include "tst_skinwindows.moc"

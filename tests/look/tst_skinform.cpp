@@ -401,4 +401,4 @@ void TestSkinForm::backgroundTiledBehindNotes()
 }
 
 QTEST_MAIN(TestSkinForm)
-#include "test_skinform.moc"
+#include "tst_skinform.moc"
