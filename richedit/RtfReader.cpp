@@ -55,6 +55,101 @@ int32_t clampParam(int32_t value, int32_t low, int32_t high)
     return std::clamp(value, low, high);
 }
 
+constexpr int32_t maxTwips = 31680 * 4; // beyond any page
+
+// The font size of \fs or \afs: 12 points without a parameter.
+int16_t halfPoints(const RtfTokenizer::Token& t)
+{
+    return int16_t(t.hasParam && t.param > 0 ? std::min(t.param, 3276) : 24);
+}
+
+// The formats that \af, \afs, \ab and \ai set: those of the characters \rtlch or \dbch chose; none
+// after \ltrch, \loch or \hich.
+AssocState* assocFormat(GroupState& s)
+{
+    switch (s.assoc) {
+    case GroupState::Assoc::Complex:
+        return &s.chr.complex;
+    case GroupState::Assoc::EastAsian:
+        return &s.chr.eastAsian;
+    case GroupState::Assoc::None:
+        break;
+    }
+    return nullptr;
+}
+
+// Character formats without a parameter, in the text and in the style sheet. Returns whether the
+// word is one.
+bool charFlag(Word word, GroupState& s)
+{
+    CharState& c = s.chr;
+    switch (word) {
+    case Word::Plain:
+        c = CharState{};
+        return true;
+    case Word::UnderlineNone:
+        c.underline = false;
+        return true;
+    case Word::Super:
+    case Word::Sub:
+    case Word::NoSuperSub:
+        c.vertical = word == Word::Super ? 1 : word == Word::Sub ? -1 : 0;
+        return true;
+    case Word::RtlChars:
+        s.assoc = GroupState::Assoc::Complex;
+        return true;
+    case Word::DoubleByteChars:
+        s.assoc = GroupState::Assoc::EastAsian;
+        return true;
+    case Word::LtrChars:
+    case Word::LowChars:
+    case Word::HighChars:
+        s.assoc = GroupState::Assoc::None;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Character formats with a parameter, in the text and in the style sheet. Returns whether the word
+// is one.
+bool charValue(Word word, const RtfTokenizer::Token& t, GroupState& s)
+{
+    CharState& c = s.chr;
+    AssocState* assoc = assocFormat(s);
+    switch (word) {
+    case Word::FontSize:
+        c.halfPoints = halfPoints(t);
+        return true;
+    case Word::Font:
+        c.font = t.param;
+        return true;
+    case Word::ForeColor:
+        c.fore = t.param;
+        return true;
+    case Word::BackColor:
+    case Word::Highlight:
+        c.back = t.param;
+        return true;
+    case Word::Up:
+    case Word::Down: {
+        const int16_t up = int16_t(clampParam(t.hasParam ? t.param : 6, -1000, 1000));
+        c.offset = word == Word::Up ? up : int16_t(-up);
+        return true;
+    }
+    case Word::AssocFont:
+        if (assoc)
+            assoc->font = t.param;
+        return true;
+    case Word::AssocFontSize:
+        if (assoc)
+            assoc->halfPoints = halfPoints(t);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Formats of a style, put over the current ones where the style sets them.
 void overlay(CharState& c, const CharState& style)
 {
@@ -107,6 +202,23 @@ struct ListNumbering
     std::string before, after;
 };
 
+// The numbering style a \pn word names: d decimal, R/r Roman, A/a letters.
+char listStyle(Word word)
+{
+    switch (word) {
+    case Word::PnUpperRoman:
+        return 'R';
+    case Word::PnLowerRoman:
+        return 'r';
+    case Word::PnUpperLetter:
+        return 'A';
+    case Word::PnLowerLetter:
+        return 'a';
+    default:
+        return 'd';
+    }
+}
+
 QString listNumber(int n, char style)
 {
     if (style == 'd' || n <= 0)
@@ -148,8 +260,28 @@ private:
     CharState shownFormat();
     void listMark();
     void endParagraph(CellEnd end = NoCellEnd);
+    void groupOpen();
     void groupClose();
-    bool formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, GroupState& s);
+    // Control words, by kind; the functions after each kind's are its parts.
+    bool skippedWord(const ControlWord& cw, bool star);
+    void flagWord(Word word);
+    bool characterSetWord(Word word);
+    void textFlag(Word word, GroupState& s);
+    void endRow(const GroupState& s);
+    void toggleWord(Word word, bool on);
+    void valueWord(Word word, const RtfTokenizer::Token& t);
+    bool documentValue(Word word, int32_t param);
+    void textValue(Word word, int32_t param, GroupState& s);
+    void fontTableValue(Word word, int32_t param);
+    void colorTableValue(Word word, int32_t param);
+    bool styleEntryValue(Word word, int32_t param);
+    void listWord(Word word, int32_t param);
+    void destinationWord(Word word);
+    void listMarkText(Word word, GroupState& s);
+    void textDestination(Word word, GroupState& s);
+    bool paragraphFlag(Word word, GroupState& s);
+    bool paragraphValue(Word word, int32_t param, GroupState& s);
+    void keepParagraph(const GroupState& s);
     int codePage();
     int codePageOf(int32_t font);
 
@@ -203,17 +335,7 @@ void Reader::Run()
         m_starOpens = m_groupStart;
         m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
-            m_stack.push_back(m_stack.back());
-            GroupState& s = m_stack.back();
-            s.opensFootnote = s.opensList = s.styleEntry = false;
-            if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
-                // An entry of the style sheet starts from the defaults.
-                s.chr = CharState{};
-                s.para = ParaState{};
-                s.styleEntry = true;
-                m_styleId = 0;
-                m_styleKind = StyleKind::Paragraph;
-            }
+            groupOpen();
             m_skipCount = 0;
             m_star = false;
             continue;
@@ -256,6 +378,21 @@ void Reader::Run()
     while (m_stack.size() > 2)
         groupClose(); // a truncated document: its footnote or list still ends
     m_builder.Finish(paragraphFormat(), m_cells);
+}
+
+void Reader::groupOpen()
+{
+    m_stack.push_back(m_stack.back());
+    GroupState& s = m_stack.back();
+    s.opensFootnote = s.opensList = s.styleEntry = false;
+    if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
+        // An entry of the style sheet starts from the defaults.
+        s.chr = CharState{};
+        s.para = ParaState{};
+        s.styleEntry = true;
+        m_styleId = 0;
+        m_styleKind = StyleKind::Paragraph;
+    }
 }
 
 void Reader::groupClose()
@@ -478,221 +615,115 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
     }
 }
 
+// A control word is handled by the kind its table entry gives it, as LibreOffice's RTF tokenizer
+// does: each kind's function acts on its words where the current destination reads them.
 void Reader::controlWord(const RtfTokenizer::Token& t)
 {
     const ControlWord cw = LookUp(t.word);
     const bool star = m_star;
     m_star = false;
-    GroupState& s = state();
-
     // \bin data is skipped wherever it stands.
     if (cw.word == Word::Bin) {
         m_tokens.SkipBytes(t.hasParam ? t.param : 0);
         return;
     }
+    if (skippedWord(cw, star))
+        return;
+    switch (cw.kind) {
+    case Kind::Flag:
+        flagWord(cw.word);
+        break;
+    case Kind::Toggle:
+        toggleWord(cw.word, !t.hasParam || t.param != 0);
+        break;
+    case Kind::Value:
+        valueWord(cw.word, t);
+        break;
+    case Kind::Destination:
+        destinationWord(cw.word);
+        break;
+    case Kind::Character:
+        if (state().destination == Destination::Text)
+            appendChar(cw.character);
+        break;
+    case Kind::Skip:
+        break; // skippedWord has started the skipped destination
+    }
+}
+
+// Whether the word ends here: in a skipped destination (where only \upr's \ud counts), or as the
+// start of one: a word of kind Skip, or any word but a known destination after "{\*".
+bool Reader::skippedWord(const ControlWord& cw, bool star)
+{
+    GroupState& s = state();
     if (s.destination == Destination::Skip) {
         if (cw.word == Word::Ud && s.upr)
             s.destination = Destination::Text;
-        return;
+        return true;
     }
     // Character styles of the style sheet are optional destinations ({\*\cs10 ...}) read as entries.
     const bool styleWord = cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle;
     if (cw.kind == Kind::Skip ||
         (star && cw.kind != Kind::Destination && !(styleWord && s.destination == Destination::StyleSheet))) {
         s.destination = Destination::Skip;
-        return;
+        return true;
     }
-    if (cw.word == Word::Unicode) {
-        const int32_t code = t.param < 0 ? t.param + 65536 : t.param;
-        if (s.destination == Destination::Text)
-            appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
-        m_skipCount = s.unicodeSkip;
-        return;
-    }
+    return false;
+}
 
-    const int32_t param = t.param;
-    switch (cw.word) {
-    case Word::FontTable:
-        m_builder.TablesChanged();
-        s.destination = Destination::FontTable;
+// Words without a parameter (one given is ignored).
+void Reader::flagWord(Word word)
+{
+    if (characterSetWord(word))
         return;
-    case Word::ColorTable:
-        m_builder.TablesChanged();
-        s.destination = Destination::ColorTable;
-        return;
-    case Word::StyleSheet:
-        s.destination = Destination::StyleSheet;
-        return;
-    case Word::Upr:
-        s.destination = Destination::Skip;
-        s.upr = true;
-        return;
-    case Word::Ansi:
-        m_tables.ansiCodePage = 1252;
-        return;
-    case Word::Mac:
-        m_tables.ansiCodePage = 10000;
-        return;
-    case Word::Pc:
-        m_tables.ansiCodePage = 437;
-        return;
-    case Word::Pca:
-        m_tables.ansiCodePage = 850;
-        return;
-    case Word::AnsiCpg:
-        if (CodePage::IsKnown(param))
-            m_tables.ansiCodePage = param;
-        return;
-    case Word::Deff:
-        m_tables.defaultFont = param;
-        m_cpFont = INT32_MIN;
-        return;
-    case Word::UnicodeSkip:
-        s.unicodeSkip = clampParam(param, 0, 16);
-        return;
-    default:
-        break;
-    }
-
+    GroupState& s = state();
     switch (s.destination) {
-    case Destination::FontTable:
-        switch (cw.word) {
-        case Word::Font:
-            if (!m_fontName.empty())
-                endFontEntry();
-            m_fontId = param;
-            m_tables.fonts[m_fontId];
-            return;
-        case Word::FontCharset:
-            // A character set beyond Windows' (Word for Mac writes 256) leaves the document's code page.
-            m_tables.fonts[m_fontId].charset = param >= 0 && param <= 255 ? param : -1;
-            return;
-        case Word::FontCodePage:
-            m_tables.fonts[m_fontId].codePage = param;
-            return;
-        default:
-            return;
-        }
-    case Destination::ColorTable: {
-        const int component = clampParam(param, 0, 255);
-        switch (cw.word) {
-        case Word::Red:
-            m_red = component;
-            break;
-        case Word::Green:
-            m_green = component;
-            break;
-        case Word::Blue:
-            m_blue = component;
-            break;
-        default:
-            return;
-        }
-        m_colorGiven = true;
-        return;
-    }
+    case Destination::Text:
+        if (!charFlag(word, s) && !paragraphFlag(word, s))
+            textFlag(word, s);
+        break;
     case Destination::StyleSheet:
-        if (cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle) {
-            m_styleId = param;
-            m_styleKind = cw.word == Word::Style       ? StyleKind::Paragraph
-                          : cw.word == Word::CharStyle ? StyleKind::Character
-                                                       : StyleKind::Other;
-        } else {
-            formatWord(cw, t, s);
-        }
-        return;
+        if (!charFlag(word, s))
+            paragraphFlag(word, s);
+        break;
     case Destination::ListNumber:
     case Destination::ListBefore:
     case Destination::ListAfter:
-        switch (cw.word) {
-        case Word::PnBullet:
-            m_list.kind = BulletList;
-            break;
-        case Word::PnBody:
-        case Word::PnLevel:
-            m_list.kind = NumberedList;
-            break;
-        case Word::PnContinue:
-            m_list.kind = NoList;
-            break;
-        case Word::PnDecimal:
-            m_list.style = 'd';
-            break;
-        case Word::PnUpperRoman:
-            m_list.style = 'R';
-            break;
-        case Word::PnLowerRoman:
-            m_list.style = 'r';
-            break;
-        case Word::PnUpperLetter:
-            m_list.style = 'A';
-            break;
-        case Word::PnLowerLetter:
-            m_list.style = 'a';
-            break;
-        case Word::PnStart:
-            m_list.start = clampParam(param, 0, 32767);
-            break;
-        case Word::PnFont:
-            m_list.font = param;
-            break;
-        case Word::PnTextBefore:
-            s.destination = Destination::ListBefore;
-            m_list.before.clear();
-            break;
-        case Word::PnTextAfter:
-            s.destination = Destination::ListAfter;
-            m_list.after.clear();
-            break;
-        default:
-            break;
-        }
-        return;
-    case Destination::Text:
+        listWord(word, 0);
         break;
     default:
-        return;
+        break; // the font and colour tables read values only
     }
+}
 
-    // Text destination.
-    if (cw.kind == Kind::Character) {
-        appendChar(cw.character);
-        return;
+// The document's character set, wherever it stands.
+bool Reader::characterSetWord(Word word)
+{
+    switch (word) {
+    case Word::Ansi:
+        m_tables.ansiCodePage = 1252;
+        return true;
+    case Word::Mac:
+        m_tables.ansiCodePage = 10000;
+        return true;
+    case Word::Pc:
+        m_tables.ansiCodePage = 437;
+        return true;
+    case Word::Pca:
+        m_tables.ansiCodePage = 850;
+        return true;
+    default:
+        return false;
     }
-    if (formatWord(cw, t, s))
-        return;
-    switch (cw.word) {
-    case Word::Style:
-        if (const auto it = m_styles.find(param); it != m_styles.end()) {
-            overlay(s.chr, it->second.chr);
-            overlay(s.para, it->second.para);
-            if (!s.listText && !s.footnote) {
-                m_para = s.para;
-                m_paraSet = true;
-            }
-        }
-        break;
-    case Word::CharStyle:
-        if (const auto it = m_charStyles.find(param); it != m_charStyles.end())
-            overlay(s.chr, it->second.chr);
-        break;
-    case Word::ListNumber:
-        s.destination = Destination::ListNumber;
-        s.opensList = true;
-        m_list = ListNumbering{};
-        break;
+}
+
+// Flags of the text: list marks, footnotes, ends of paragraphs, cells and rows, line breaks and tabs.
+void Reader::textFlag(Word word, GroupState& s)
+{
+    switch (word) {
     case Word::ListText:
         s.listText = true;
         m_hasListText = true;
-        break;
-    case Word::Footnote:
-        if (s.footnote)
-            break; // a footnote in a footnote is read as its text
-        s.footnote = true;
-        s.opensFootnote = true;
-        m_endnote = false;
-        s.chr.hidden = false;
-        m_builder.BeginFootnote();
         break;
     case Word::Endnote:
         if (s.footnote)
@@ -703,10 +734,6 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         break;
     case Word::RowDefaults:
         m_cells.clear();
-        break;
-    case Word::CellX:
-        if (m_cells.size() < 64)
-            m_cells.append(clampParam(param, -31680 * 4, 31680 * 4));
         break;
     case Word::Par:
     case Word::NestRow:
@@ -720,13 +747,7 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
             endParagraph(CellEnds);
         break;
     case Word::Row:
-        if (s.footnote) {
-            endParagraph();
-            break;
-        }
-        if (!m_builder.ParagraphEmpty())
-            endParagraph(CellEnds); // the row's last cell lacks its \cell
-        m_builder.EndRow(m_cells);
+        endRow(s);
         break;
     case Word::Line:
         appendChar(QChar::LineSeparator);
@@ -740,18 +761,26 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     }
 }
 
-// Character and paragraph formats, in the text and in the style sheet. Returns whether the word is one.
-bool Reader::formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, GroupState& s)
+void Reader::endRow(const GroupState& s)
 {
-    const int32_t param = t.param;
-    const bool on = !t.hasParam || param != 0;
+    if (s.footnote) {
+        endParagraph();
+        return;
+    }
+    if (!m_builder.ParagraphEmpty())
+        endParagraph(CellEnds); // the row's last cell lacks its \cell
+    m_builder.EndRow(m_cells);
+}
+
+// Character formats switched on, or off by parameter 0: read in the text and in the style sheet.
+void Reader::toggleWord(Word word, bool on)
+{
+    GroupState& s = state();
+    if (s.destination != Destination::Text && s.destination != Destination::StyleSheet)
+        return;
     CharState& c = s.chr;
-    ParaState& p = s.para;
-    constexpr int32_t maxIndent = 31680 * 4; // twips; beyond any page
-    switch (cw.word) {
-    case Word::Plain:
-        c = CharState{};
-        break;
+    AssocState* assoc = assocFormat(s);
+    switch (word) {
     case Word::Bold:
         c.bold = on;
         break;
@@ -761,71 +790,256 @@ bool Reader::formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, Gro
     case Word::Underline:
         c.underline = on;
         break;
-    case Word::UnderlineNone:
-        c.underline = false;
-        break;
     case Word::Strike:
         c.strike = on;
         break;
     case Word::Hidden:
         c.hidden = on && !s.footnote;
         break;
-    case Word::FontSize:
-        c.halfPoints = int16_t(t.hasParam && param > 0 ? std::min(param, 3276) : 24);
-        break;
-    case Word::Font:
-        c.font = param;
-        break;
-    case Word::ForeColor:
-        c.fore = param;
-        break;
-    case Word::BackColor:
-    case Word::Highlight:
-        c.back = param;
-        break;
-    case Word::Up:
-        c.offset = int16_t(clampParam(t.hasParam ? param : 6, -1000, 1000));
-        break;
-    case Word::Down:
-        c.offset = int16_t(-clampParam(t.hasParam ? param : 6, -1000, 1000));
-        break;
-    case Word::RtlChars:
-        s.assoc = GroupState::Assoc::Complex;
-        break;
-    case Word::DoubleByteChars:
-        s.assoc = GroupState::Assoc::EastAsian;
-        break;
-    case Word::LtrChars:
-    case Word::LowChars:
-    case Word::HighChars:
-        s.assoc = GroupState::Assoc::None;
-        break;
-    case Word::AssocFont:
-    case Word::AssocFontSize:
     case Word::AssocBold:
-    case Word::AssocItalic: {
-        if (s.assoc == GroupState::Assoc::None)
-            break;
-        AssocState& a = s.assoc == GroupState::Assoc::Complex ? c.complex : c.eastAsian;
-        if (cw.word == Word::AssocFont)
-            a.font = param;
-        else if (cw.word == Word::AssocFontSize)
-            a.halfPoints = int16_t(t.hasParam && param > 0 ? std::min(param, 3276) : 24);
-        else if (cw.word == Word::AssocBold)
-            a.bold = on;
-        else
-            a.italic = on;
+        if (assoc)
+            assoc->bold = on;
+        break;
+    case Word::AssocItalic:
+        if (assoc)
+            assoc->italic = on;
+        break;
+    default:
         break;
     }
-    case Word::Super:
-        c.vertical = 1;
+}
+
+// Words that take a parameter (a default when they have none).
+void Reader::valueWord(Word word, const RtfTokenizer::Token& t)
+{
+    if (documentValue(word, t.param))
+        return;
+    GroupState& s = state();
+    switch (s.destination) {
+    case Destination::Text:
+        if (!charValue(word, t, s) && !paragraphValue(word, t.param, s))
+            textValue(word, t.param, s);
         break;
-    case Word::Sub:
-        c.vertical = -1;
+    case Destination::FontTable:
+        fontTableValue(word, t.param);
         break;
-    case Word::NoSuperSub:
-        c.vertical = 0;
+    case Destination::ColorTable:
+        colorTableValue(word, t.param);
         break;
+    case Destination::StyleSheet:
+        if (!styleEntryValue(word, t.param) && !charValue(word, t, s))
+            paragraphValue(word, t.param, s);
+        break;
+    case Destination::ListNumber:
+    case Destination::ListBefore:
+    case Destination::ListAfter:
+        listWord(word, t.param);
+        break;
+    case Destination::Skip:
+        break;
+    }
+}
+
+// Values that count wherever they stand: a Unicode character, the code page, default font and \uc.
+bool Reader::documentValue(Word word, int32_t param)
+{
+    GroupState& s = state();
+    switch (word) {
+    case Word::Unicode: {
+        const int32_t code = param < 0 ? param + 65536 : param;
+        if (s.destination == Destination::Text)
+            appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+        m_skipCount = s.unicodeSkip;
+        return true;
+    }
+    case Word::AnsiCpg:
+        if (CodePage::IsKnown(param))
+            m_tables.ansiCodePage = param;
+        return true;
+    case Word::Deff:
+        m_tables.defaultFont = param;
+        m_cpFont = INT32_MIN;
+        return true;
+    case Word::UnicodeSkip:
+        s.unicodeSkip = clampParam(param, 0, 16);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Values of the text: styles applied, and the cell boundaries of a table row.
+void Reader::textValue(Word word, int32_t param, GroupState& s)
+{
+    switch (word) {
+    case Word::Style:
+        if (const auto it = m_styles.find(param); it != m_styles.end()) {
+            overlay(s.chr, it->second.chr);
+            overlay(s.para, it->second.para);
+            keepParagraph(s);
+        }
+        break;
+    case Word::CharStyle:
+        if (const auto it = m_charStyles.find(param); it != m_charStyles.end())
+            overlay(s.chr, it->second.chr);
+        break;
+    case Word::CellX:
+        if (m_cells.size() < 64)
+            m_cells.append(clampParam(param, -maxTwips, maxTwips));
+        break;
+    default:
+        break;
+    }
+}
+
+// An entry of the font table: its number, character set and code page.
+void Reader::fontTableValue(Word word, int32_t param)
+{
+    switch (word) {
+    case Word::Font:
+        if (!m_fontName.empty())
+            endFontEntry();
+        m_fontId = param;
+        m_tables.fonts[m_fontId];
+        break;
+    case Word::FontCharset:
+        // A character set beyond Windows' (Word for Mac writes 256) leaves the document's code page.
+        m_tables.fonts[m_fontId].charset = param >= 0 && param <= 255 ? param : -1;
+        break;
+    case Word::FontCodePage:
+        m_tables.fonts[m_fontId].codePage = param;
+        break;
+    default:
+        break;
+    }
+}
+
+// A colour of the colour table, one component at a time.
+void Reader::colorTableValue(Word word, int32_t param)
+{
+    const int component = clampParam(param, 0, 255);
+    switch (word) {
+    case Word::Red:
+        m_red = component;
+        break;
+    case Word::Green:
+        m_green = component;
+        break;
+    case Word::Blue:
+        m_blue = component;
+        break;
+    default:
+        return;
+    }
+    m_colorGiven = true;
+}
+
+// The number and kind of the style sheet's entry being read. Returns whether the word is one.
+bool Reader::styleEntryValue(Word word, int32_t param)
+{
+    if (word != Word::Style && word != Word::CharStyle && word != Word::OtherStyle)
+        return false;
+    m_styleId = param;
+    m_styleKind = word == Word::Style       ? StyleKind::Paragraph
+                  : word == Word::CharStyle ? StyleKind::Character
+                                            : StyleKind::Other;
+    return true;
+}
+
+// The flags and values of a legacy list's numbering (\pn and the groups in it).
+void Reader::listWord(Word word, int32_t param)
+{
+    switch (word) {
+    case Word::PnBullet:
+        m_list.kind = BulletList;
+        break;
+    case Word::PnBody:
+    case Word::PnLevel:
+        m_list.kind = NumberedList;
+        break;
+    case Word::PnContinue:
+        m_list.kind = NoList;
+        break;
+    case Word::PnDecimal:
+    case Word::PnUpperRoman:
+    case Word::PnLowerRoman:
+    case Word::PnUpperLetter:
+    case Word::PnLowerLetter:
+        m_list.style = listStyle(word);
+        break;
+    case Word::PnStart:
+        m_list.start = clampParam(param, 0, 32767);
+        break;
+    case Word::PnFont:
+        m_list.font = param;
+        break;
+    default:
+        break;
+    }
+}
+
+// Words that start a destination the reader knows.
+void Reader::destinationWord(Word word)
+{
+    GroupState& s = state();
+    switch (word) {
+    case Word::FontTable:
+    case Word::ColorTable:
+        m_builder.TablesChanged();
+        s.destination = word == Word::FontTable ? Destination::FontTable : Destination::ColorTable;
+        break;
+    case Word::StyleSheet:
+        s.destination = Destination::StyleSheet;
+        break;
+    case Word::Upr:
+        s.destination = Destination::Skip; // up to its \ud
+        s.upr = true;
+        break;
+    case Word::PnTextBefore:
+    case Word::PnTextAfter:
+        listMarkText(word, s);
+        break;
+    default:
+        if (s.destination == Destination::Text)
+            textDestination(word, s);
+        break;
+    }
+}
+
+// The text before and after a legacy list's number, inside its \pn group.
+void Reader::listMarkText(Word word, GroupState& s)
+{
+    if (s.destination != Destination::ListNumber && s.destination != Destination::ListBefore &&
+        s.destination != Destination::ListAfter)
+        return;
+    const bool before = word == Word::PnTextBefore;
+    s.destination = before ? Destination::ListBefore : Destination::ListAfter;
+    (before ? m_list.before : m_list.after).clear();
+}
+
+// Destinations of the text: a legacy list's numbering, and footnotes. The content of \fldrslt, and of
+// \ud outside \upr, is read as the text around it.
+void Reader::textDestination(Word word, GroupState& s)
+{
+    if (word == Word::ListNumber) {
+        s.destination = Destination::ListNumber;
+        s.opensList = true;
+        m_list = ListNumbering{};
+    } else if (word == Word::Footnote && !s.footnote) { // a footnote in a footnote is read as its text
+        s.footnote = true;
+        s.opensFootnote = true;
+        m_endnote = false;
+        s.chr.hidden = false;
+        m_builder.BeginFootnote();
+    }
+}
+
+// Paragraph formats without a parameter, in the text and in the style sheet. Returns whether the
+// word is one.
+bool Reader::paragraphFlag(Word word, GroupState& s)
+{
+    ParaState& p = s.para;
+    switch (word) {
     case Word::Pard:
         p = ParaState{};
         break;
@@ -841,30 +1055,44 @@ bool Reader::formatWord(const ControlWord& cw, const RtfTokenizer::Token& t, Gro
     case Word::AlignJustify:
         p.alignment = Qt::AlignJustify;
         break;
-    case Word::LeftIndent:
-        p.leftIndent = clampParam(param, -maxIndent, maxIndent);
-        break;
-    case Word::RightIndent:
-        p.rightIndent = clampParam(param, -maxIndent, maxIndent);
-        break;
-    case Word::FirstIndent:
-        p.firstIndent = clampParam(param, -maxIndent, maxIndent);
-        break;
     case Word::InTable:
         p.inTable = true;
         break;
     default:
         return false;
     }
-    if (cw.word == Word::InTable || cw.word == Word::Pard || cw.word == Word::AlignLeft || cw.word == Word::AlignRight ||
-        cw.word == Word::AlignCenter || cw.word == Word::AlignJustify || cw.word == Word::LeftIndent ||
-        cw.word == Word::RightIndent || cw.word == Word::FirstIndent) {
-        if (s.destination == Destination::Text && !s.listText && !s.footnote) {
-            m_para = p;
-            m_paraSet = true;
-        }
-    }
+    keepParagraph(s);
     return true;
+}
+
+// Paragraph indents, in the text and in the style sheet. Returns whether the word is one.
+bool Reader::paragraphValue(Word word, int32_t param, GroupState& s)
+{
+    ParaState& p = s.para;
+    switch (word) {
+    case Word::LeftIndent:
+        p.leftIndent = clampParam(param, -maxTwips, maxTwips);
+        break;
+    case Word::RightIndent:
+        p.rightIndent = clampParam(param, -maxTwips, maxTwips);
+        break;
+    case Word::FirstIndent:
+        p.firstIndent = clampParam(param, -maxTwips, maxTwips);
+        break;
+    default:
+        return false;
+    }
+    keepParagraph(s);
+    return true;
+}
+
+// A paragraph word of the text sets the paragraph being read (m_para).
+void Reader::keepParagraph(const GroupState& s)
+{
+    if (s.destination == Destination::Text && !s.listText && !s.footnote) {
+        m_para = s.para;
+        m_paraSet = true;
+    }
 }
 
 // The input from its first brace on, or an empty view when it does not start like RTF. A UTF-8
