@@ -36,68 +36,88 @@ RtfTokenizer::Token RtfTokenizer::Next()
     if (m_pos >= size)
         return t;
     const char c = d[m_pos];
-    if (c == '{') {
+    if (c == '{' || c == '}') {
         ++m_pos;
-        t.kind = GroupOpen;
+        t.kind = c == '{' ? GroupOpen : GroupClose;
         return t;
     }
-    if (c == '}') {
+    if (c != '\\')
+        return readText();
+    ++m_pos;
+    if (m_pos >= size)
+        return t; // End: a lone backslash at the end of truncated input
+    if (isLetter(d[m_pos]))
+        return readControlWord();
+    return readControlSymbol();
+}
+
+// Bytes up to the next backslash, brace or line end.
+RtfTokenizer::Token RtfTokenizer::readText()
+{
+    const size_t size = m_data.size();
+    const size_t start = m_pos;
+    while (m_pos < size) {
+        const char x = m_data[m_pos];
+        if (x == '\\' || x == '{' || x == '}' || x == '\r' || x == '\n')
+            break;
         ++m_pos;
-        t.kind = GroupClose;
-        return t;
     }
-    if (c != '\\') {
-        const size_t start = m_pos;
-        while (m_pos < size) {
-            const char x = d[m_pos];
-            if (x == '\\' || x == '{' || x == '}' || x == '\r' || x == '\n')
-                break;
-            ++m_pos;
-        }
-        t.kind = Text;
-        t.text = m_data.substr(start, m_pos - start);
-        return t;
+    Token t;
+    t.kind = Text;
+    t.text = m_data.substr(start, m_pos - start);
+    return t;
+}
+
+// The letters after a backslash, an optional parameter and the space that ends the word.
+RtfTokenizer::Token RtfTokenizer::readControlWord()
+{
+    const size_t size = m_data.size();
+    const size_t start = m_pos;
+    while (m_pos < size && isLetter(m_data[m_pos]))
+        ++m_pos;
+    Token t;
+    t.kind = ControlWord;
+    t.word = m_data.substr(start, m_pos - start);
+    readParameter(t);
+    if (m_pos < size && m_data[m_pos] == ' ')
+        ++m_pos;
+    return t;
+}
+
+void RtfTokenizer::readParameter(Token& t)
+{
+    const size_t size = m_data.size();
+    const char* d = m_data.data();
+    bool negative = false;
+    if (m_pos + 1 < size && d[m_pos] == '-' && isDigit(d[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
     }
-    // Backslash.
-    ++m_pos;
-    if (m_pos >= size) {
-        t.kind = End; // a lone backslash at the end of truncated input
-        return t;
+    if (m_pos >= size || !isDigit(d[m_pos]))
+        return;
+    // Overlong numbers saturate; every digit is still consumed.
+    int64_t value = 0;
+    while (m_pos < size && isDigit(d[m_pos])) {
+        if (value <= std::numeric_limits<int32_t>::max())
+            value = value * 10 + (d[m_pos] - '0');
+        ++m_pos;
     }
-    const char n = d[m_pos];
-    if (isLetter(n)) {
-        const size_t start = m_pos;
-        while (m_pos < size && isLetter(d[m_pos]))
-            ++m_pos;
-        t.kind = ControlWord;
-        t.word = m_data.substr(start, m_pos - start);
-        bool negative = false;
-        if (m_pos + 1 < size && d[m_pos] == '-' && isDigit(d[m_pos + 1])) {
-            negative = true;
-            ++m_pos;
-        }
-        if (m_pos < size && isDigit(d[m_pos])) {
-            // Overlong numbers saturate; every digit is still consumed.
-            int64_t value = 0;
-            while (m_pos < size && isDigit(d[m_pos])) {
-                if (value <= std::numeric_limits<int32_t>::max())
-                    value = value * 10 + (d[m_pos] - '0');
-                ++m_pos;
-            }
-            if (negative)
-                value = -value;
-            if (value > std::numeric_limits<int32_t>::max())
-                value = std::numeric_limits<int32_t>::max();
-            if (value < std::numeric_limits<int32_t>::min())
-                value = std::numeric_limits<int32_t>::min();
-            t.param = int32_t(value);
-            t.hasParam = true;
-        }
-        if (m_pos < size && d[m_pos] == ' ')
-            ++m_pos;
-        return t;
-    }
-    ++m_pos;
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int32_t>::max())
+        value = std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        value = std::numeric_limits<int32_t>::min();
+    t.param = int32_t(value);
+    t.hasParam = true;
+}
+
+// The character after a backslash that is no letter; \'hh with its byte.
+RtfTokenizer::Token RtfTokenizer::readControlSymbol()
+{
+    const size_t size = m_data.size();
+    const char n = m_data[m_pos++];
+    Token t;
     if (n == '\r' || n == '\n') {
         t.kind = ControlWord;
         t.word = "par";
@@ -108,8 +128,8 @@ RtfTokenizer::Token RtfTokenizer::Next()
     if (n == '\'') {
         int value = -1;
         if (m_pos + 1 < size) {
-            const int hi = hexValue(d[m_pos]);
-            const int lo = hexValue(d[m_pos + 1]);
+            const int hi = hexValue(m_data[m_pos]);
+            const int lo = hexValue(m_data[m_pos + 1]);
             if (hi >= 0 && lo >= 0) {
                 value = hi * 16 + lo;
                 m_pos += 2;

@@ -35,6 +35,11 @@ public:
     size_t Position() const { return m_pos; }
 
 private:
+    Token readText();
+    Token readControlWord();
+    void readParameter(Token& t);
+    Token readControlSymbol();
+
     std::string_view m_data;
     size_t m_pos = 0;
 };
