@@ -1,12 +1,12 @@
 #include "HelpText.h"
 
 #include "HelpProgress.h"
+#include "HtmlScan.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -76,15 +76,9 @@ public:
                 m_pos = m_html.size();
                 return false;
             }
-            if (m_html.sliced(open).startsWith(u"<!--")) {
-                const qsizetype close = m_html.indexOf(u"-->", open + 4);
-                m_pos = close < 0 ? m_html.size() : close + 3;
-                continue;
-            }
             const QChar first = m_html[open + 1];
             if (first == u'!' || first == u'?') {
-                const qsizetype close = m_html.indexOf(u'>', open);
-                m_pos = close < 0 ? m_html.size() : close + 1;
+                m_pos = HtmlScan::declarationEnd(m_html, open);
                 continue;
             }
             qsizetype pos = open + 1;
@@ -100,20 +94,7 @@ public:
                 continue;
             }
             tag.Name = m_html.sliced(nameStart, pos - nameStart).toString().toLower();
-            // The end of the tag, with quoted attribute values skipped.
-            QChar quote;
-            while (pos < m_html.size()) {
-                const QChar c = m_html[pos];
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'>') {
-                    break;
-                }
-                ++pos;
-            }
+            pos = HtmlScan::tagEnd(m_html, pos);
             tag.SelfClosing = pos < m_html.size() && pos > 0 && m_html[pos - 1] == u'/';
             tag.Begin = open;
             tag.End = std::min(pos + 1, m_html.size());
@@ -129,14 +110,6 @@ private:
     QStringView m_html;
     qsizetype m_pos = 0;
 };
-
-bool IsVoid(const QString& name)
-{
-    static const QStringList names{"area",  "base", "basefont", "br",     "col",     "embed",
-                                   "frame", "hr",   "img",      "input",  "isindex", "keygen",
-                                   "link",  "meta", "param",    "source", "track",   "wbr"};
-    return names.contains(name);
-}
 
 bool IsBlock(const QString& name)
 {
@@ -229,10 +202,7 @@ QString HtmlToPlainText(QStringView html)
         textStart = tag.End;
         if (!tag.Closing && (tag.Name == u"script" || tag.Name == u"style" || tag.Name == u"title")) {
             // Their content is no text of the page: skip to their end tag.
-            const QString end = QStringLiteral("</") + tag.Name;
-            const qsizetype close = html.indexOf(end, tag.End, Qt::CaseInsensitive);
-            const qsizetype after = close < 0 ? html.size() : html.indexOf(u'>', close);
-            textStart = after < 0 ? html.size() : after + 1;
+            textStart = HtmlScan::rawTextEnd(html, tag.Name, tag.End);
             scanner.Seek(textStart);
             continue;
         }
@@ -270,74 +240,22 @@ QString HtmlTitle(QStringView html)
 HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
 {
     HtmlNesting deepest;
-    std::vector<QString> open;
-    int tables = 0;
-    auto popTo = [&](size_t size) {
-        while (open.size() > size) {
-            if (open.back() == u"table")
-                --tables;
-            open.pop_back();
-        }
-    };
-    // The innermost open element named in stops, searched from the top; -1 when there is none.
-    // The stack never grows past the limit, so these searches are short.
-    auto nearest = [&](std::initializer_list<QStringView> stops) -> qsizetype {
-        for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
-            for (QStringView stop : stops) {
-                if (open[size_t(i)] == stop)
-                    return i;
-            }
-        }
-        return -1;
-    };
-    // An open sibling (the previous <li> of a list) ends where the next one starts.
-    auto closeSibling = [&](std::initializer_list<QStringView> stops,
-                            std::initializer_list<QStringView> siblings) {
-        const qsizetype at = nearest(stops);
-        if (at < 0)
-            return;
-        for (QStringView sibling : siblings) {
-            if (open[size_t(at)] == sibling) {
-                popTo(size_t(at));
-                return;
-            }
-        }
-    };
-
+    HtmlScan::ElementStack open;
     TagScanner scanner(html);
     Tag tag;
     while (scanner.Next(tag)) {
         HelpProgress::Tick();
         if (tag.Closing) {
-            const qsizetype at = nearest({QStringView(tag.Name)});
-            if (at >= 0)
-                popTo(size_t(at));
+            open.close(tag.Name);
             continue;
         }
-        if (tag.SelfClosing || IsVoid(tag.Name))
+        if (tag.SelfClosing || HtmlScan::isVoidElement(tag.Name))
             continue;
-        const QString& name = tag.Name;
-        if (name == u"li")
-            closeSibling({u"ul", u"ol", u"menu", u"dir", u"li"}, {u"li"});
-        else if (name == u"dt" || name == u"dd")
-            closeSibling({u"dl", u"dt", u"dd"}, {u"dt", u"dd"});
-        else if (name == u"tr")
-            closeSibling({u"table", u"tbody", u"thead", u"tfoot", u"tr"}, {u"tr"});
-        else if (name == u"td" || name == u"th")
-            closeSibling({u"table", u"tr", u"td", u"th"}, {u"td", u"th"});
-        else if (name == u"tbody" || name == u"thead" || name == u"tfoot")
-            closeSibling({u"table", u"tbody", u"thead", u"tfoot"}, {u"tbody", u"thead", u"tfoot"});
-        else if (name == u"option")
-            closeSibling({u"select", u"option"}, {u"option"});
-        if (IsBlock(name) && !open.empty() && open.back() == u"p")
-            popTo(open.size() - 1);
-        open.push_back(name);
-        if (name == u"table")
-            ++tables;
-        else if (name == u"td" || name == u"th")
+        open.open(tag.Name, IsBlock(tag.Name));
+        if (tag.Name == u"td" || tag.Name == u"th")
             ++deepest.Cells;
-        deepest.Elements = std::max(deepest.Elements, int(open.size()));
-        deepest.Tables = std::max(deepest.Tables, tables);
+        deepest.Elements = open.deepestElements();
+        deepest.Tables = open.deepestTables();
         if (deepest.Elements > elementLimit || deepest.Tables > tableLimit)
             break;
     }

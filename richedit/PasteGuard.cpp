@@ -1,21 +1,14 @@
 #include "PasteGuard.h"
 
+#include "HtmlScan.h"
+
 #include <QMimeData>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
-#include <vector>
 
 namespace PasteGuard {
 namespace {
-
-bool isVoid(QStringView name)
-{
-    static const char16_t* const voids[] = {u"area",  u"base",  u"br",       u"col",   u"embed",   u"hr",
-                                            u"img",   u"input", u"link",     u"meta",  u"param",   u"source",
-                                            u"track", u"wbr",   u"basefont", u"frame", u"isindex", u"keygen"};
-    return std::any_of(std::begin(voids), std::end(voids), [&](const char16_t* v) { return name == v; });
-}
 
 // Elements that start a block: they end an open <p> and, as text, a line.
 bool isBlock(QStringView name)
@@ -60,10 +53,7 @@ public:
             const QChar next = m_html[open + 1];
             if (next == u'!' || next == u'?') {
                 text = m_html.sliced(from, open - from);
-                const bool comment = m_html.sliced(open).startsWith(u"<!--");
-                const qsizetype close =
-                    comment ? m_html.indexOf(u"-->", open + 4) : m_html.indexOf(u'>', open);
-                m_pos = close < 0 ? n : close + (comment ? 3 : 1);
+                m_pos = HtmlScan::declarationEnd(m_html, open);
                 if (!text.isEmpty()) {
                     tag = Tag{};
                     return true;
@@ -82,29 +72,12 @@ public:
             }
             tag.Name = m_html.sliced(nameStart, p - nameStart).toString().toLower();
             tag.Closing = closing;
-            // Attributes up to the closing '>', quotes respected.
-            QChar quote;
-            qsizetype end = p;
-            for (; end < n; ++end) {
-                const QChar c = m_html[end];
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'>') {
-                    break;
-                }
-            }
+            const qsizetype end = HtmlScan::tagEnd(m_html, p);
             tag.SelfClosing = end < n && end > p && m_html[end - 1] == u'/';
             text = m_html.sliced(from, open - from);
             m_pos = end < n ? end + 1 : n;
             if (!closing && isRawText(tag.Name)) {
-                // Skipped to its end tag.
-                const QString endTag = QStringLiteral("</") + tag.Name;
-                const qsizetype close = m_html.indexOf(endTag, m_pos, Qt::CaseInsensitive);
-                const qsizetype gt = close < 0 ? -1 : m_html.indexOf(u'>', close);
-                m_pos = gt < 0 ? n : gt + 1;
+                m_pos = HtmlScan::rawTextEnd(m_html, tag.Name, m_pos); // skipped to its end tag
                 tag.SelfClosing = true;
             }
             return true;
@@ -178,33 +151,7 @@ void appendText(QStringView text, QString& out, bool preformatted)
 Nesting Measure(QStringView html)
 {
     Nesting deepest;
-    std::vector<QString> open; // never longer than the limit, so searching it is cheap
-    int tables = 0;
-    auto popTo = [&](size_t size) {
-        while (open.size() > size) {
-            if (open.back() == u"table")
-                --tables;
-            open.pop_back();
-        }
-    };
-    auto nearest = [&](std::initializer_list<QStringView> names) -> qsizetype {
-        for (qsizetype i = qsizetype(open.size()) - 1; i >= 0; --i) {
-            for (QStringView name : names) {
-                if (open[size_t(i)] == name)
-                    return i;
-            }
-        }
-        return -1;
-    };
-    // An open sibling (the previous <li> of a list) ends where the next one starts.
-    auto closeSibling = [&](std::initializer_list<QStringView> scope,
-                            std::initializer_list<QStringView> siblings) {
-        const qsizetype at = nearest(scope);
-        if (at >= 0 && std::any_of(siblings.begin(), siblings.end(),
-                                   [&](QStringView s) { return open[size_t(at)] == s; }))
-            popTo(size_t(at));
-    };
-
+    HtmlScan::ElementStack open;
     Scanner scanner(html);
     Tag tag;
     QStringView text;
@@ -212,35 +159,16 @@ Nesting Measure(QStringView html)
         if (tag.Name.isEmpty())
             continue;
         if (tag.Closing) {
-            const qsizetype at = nearest({QStringView(tag.Name)});
-            if (at >= 0)
-                popTo(size_t(at));
+            open.close(tag.Name);
             continue;
         }
-        if (tag.SelfClosing || isVoid(tag.Name))
+        if (tag.SelfClosing || HtmlScan::isVoidElement(tag.Name))
             continue;
-        const QString& name = tag.Name;
-        if (name == u"li" && ++deepest.ListItems > MaxListItems)
+        if (tag.Name == u"li" && ++deepest.ListItems > MaxListItems)
             break;
-        if (name == u"li")
-            closeSibling({u"ul", u"ol", u"menu", u"dir", u"li"}, {u"li"});
-        else if (name == u"dt" || name == u"dd")
-            closeSibling({u"dl", u"dt", u"dd"}, {u"dt", u"dd"});
-        else if (name == u"tr")
-            closeSibling({u"table", u"tbody", u"thead", u"tfoot", u"tr"}, {u"tr"});
-        else if (name == u"td" || name == u"th")
-            closeSibling({u"table", u"tr", u"td", u"th"}, {u"td", u"th"});
-        else if (name == u"tbody" || name == u"thead" || name == u"tfoot")
-            closeSibling({u"table", u"tbody", u"thead", u"tfoot"}, {u"tbody", u"thead", u"tfoot"});
-        else if (name == u"option")
-            closeSibling({u"select", u"option"}, {u"option"});
-        if (isBlock(name) && !open.empty() && open.back() == u"p")
-            popTo(open.size() - 1);
-        open.push_back(name);
-        if (name == u"table")
-            ++tables;
-        deepest.Elements = std::max(deepest.Elements, int(open.size()));
-        deepest.Tables = std::max(deepest.Tables, tables);
+        open.open(tag.Name, isBlock(tag.Name));
+        deepest.Elements = open.deepestElements();
+        deepest.Tables = open.deepestTables();
         if (deepest.Elements > MaxOpenElements || deepest.Tables > MaxNestedTables)
             break;
     }
