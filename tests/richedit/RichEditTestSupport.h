@@ -1,12 +1,33 @@
 #pragma once
 
 #include "RichEditFormat.h"
+#include "TRichEdit.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QFont>
+#include <QMimeData>
+#include <QTest>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+
+// Puts data on the clipboard and pastes it into edit, shown at 300 × 200, which then lays out and
+// draws whatever was pasted. False when the window was not shown.
+inline bool pasteIntoShownEdit(TRichEdit& edit, QMimeData* data)
+{
+    QApplication::clipboard()->setMimeData(data);
+    edit.resize(300, 200);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        return false;
+    edit.PasteFromClipboard();
+    edit.document()->documentLayout()->documentSize();
+    edit.viewport()->grab();
+    return true;
+}
 
 // The text of a document, paragraphs joined by '\n', without Qt's plain-text conversions.
 inline QString documentText(const QTextDocument& doc)

@@ -3,6 +3,7 @@
 // cost is measured by bench/paste.
 
 #include "PasteGuard.h"
+#include "RichEditTestSupport.h"
 #include "TRichEdit.h"
 
 #include <QApplication>
@@ -89,13 +90,8 @@ private slots:
         else
             data->setHtml(html);
         data->setText(u"Klartext"_qs);
-        QApplication::clipboard()->setMimeData(data);
         TRichEdit edit;
-        edit.resize(300, 200);
-        edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        edit.PasteFromClipboard();
-        edit.viewport()->grab(); // lays out and draws what was pasted
+        QVERIFY(pasteIntoShownEdit(edit, data));
         QCOMPARE(tablesIn(*edit.document()), tables);
         if (asText)
             QCOMPARE(edit.toPlainText(), u"Klartext"_qs); // the source's own text

@@ -169,15 +169,9 @@ void TestRichEditClipboard::pastedHtmlReadsNoOutsideResource()
     data->setData(mimeType,
                   (u"vorher "_qs + QString(html).replace(u"%1"_qs, dir.path()) + u" nachher"_qs).toUtf8());
     data->setText(u"Text"_qs);
-    QApplication::clipboard()->setMimeData(data);
 
     TRichEdit edit;
-    edit.resize(300, 200);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    edit.PasteFromClipboard();
-    edit.document()->documentLayout()->documentSize();
-    edit.viewport()->grab(); // lays out and draws whatever was pasted
+    QVERIFY(pasteIntoShownEdit(edit, data));
     QTest::qWait(20);
 
     if (watch.valid())
