@@ -68,6 +68,9 @@ private:
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
+    const char16_t* plainRun(const char16_t* p, const char16_t* end);
+    bool symbolWord(char16_t c);
+    void character(char16_t c, Spelling spelling);
     int fontIndex(const QString& name, int charset);
     int colorIndex(const QColor& color);
     void header(QByteArray& out);
@@ -242,71 +245,90 @@ void Writer::text(const QString& text, Spelling spelling)
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* end = p + text.size();
     while (p < end) {
-        // Plain ASCII goes out in one piece.
-        const char16_t* run = p;
-        while (p < end && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != '{' && *p != '}')
-            ++p;
-        if (p > run) {
-            const qsizetype start = m_body.size();
-            m_body.resize(start + (p - run));
-            char* dst = m_body.data() + start;
-            for (const char16_t* q = run; q < p; ++q)
-                *dst++ = char(*q);
+        if (const char16_t* after = plainRun(p, end); after > p) {
+            p = after;
             continue;
         }
         const char16_t c = *p++;
-        switch (c) {
-        case '\\':
-            word("\\\\");
-            continue;
-        case '{':
-            word("\\{");
-            continue;
-        case '}':
-            word("\\}");
-            continue;
-        case '\t':
-            word("\\tab ");
-            continue;
-        case 0x2028:
-            word("\\line ");
-            continue;
-        case 0x00A0:
-            word("\\~");
-            continue;
-        case 0x00AD:
-            word("\\-");
-            continue;
-        case 0x2011:
-            word("\\_");
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x80) {
-            hexByte(c);
-            continue;
-        }
-        if (spelling == Spelling::Symbol && c >= 0xF080 && c <= 0xF0FF) {
-            hexByte(c - 0xF000);
-            continue;
-        }
-        const int b =
-            spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
-        if (b >= 0 && spelling == Spelling::Ansi) {
-            hexByte(b);
-            continue;
-        }
-        // "\uN ?": a space ends the number, so that no reader takes the fallback for part of it.
-        m_unicode = true;
-        word("\\u");
-        number(int16_t(c));
-        m_body.append(' ');
-        if (b >= 0)
-            hexByte(b);
-        else
-            m_body.append('?');
+        if (!symbolWord(c))
+            character(c, spelling);
     }
+}
+
+// Plain ASCII from p on goes out in one piece; returns its end.
+const char16_t* Writer::plainRun(const char16_t* p, const char16_t* end)
+{
+    const char16_t* run = p;
+    while (p < end && *p >= 0x20 && *p < 0x7F && *p != '\\' && *p != '{' && *p != '}')
+        ++p;
+    if (p > run) {
+        const qsizetype start = m_body.size();
+        m_body.resize(start + (p - run));
+        char* dst = m_body.data() + start;
+        for (const char16_t* q = run; q < p; ++q)
+            *dst++ = char(*q);
+    }
+    return p;
+}
+
+// Characters written as a control word or symbol of their own. Returns whether c is one.
+bool Writer::symbolWord(char16_t c)
+{
+    switch (c) {
+    case '\\':
+        word("\\\\");
+        return true;
+    case '{':
+        word("\\{");
+        return true;
+    case '}':
+        word("\\}");
+        return true;
+    case '\t':
+        word("\\tab ");
+        return true;
+    case 0x2028:
+        word("\\line ");
+        return true;
+    case 0x00A0:
+        word("\\~");
+        return true;
+    case 0x00AD:
+        word("\\-");
+        return true;
+    case 0x2011:
+        word("\\_");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Any other character: a byte of the code page the spelling names, or \uN with a fallback.
+void Writer::character(char16_t c, Spelling spelling)
+{
+    if (c < 0x80) {
+        hexByte(c);
+        return;
+    }
+    if (spelling == Spelling::Symbol && c >= 0xF080 && c <= 0xF0FF) {
+        hexByte(c - 0xF000);
+        return;
+    }
+    const int b = spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
+    if (b >= 0 && spelling == Spelling::Ansi) {
+        hexByte(b);
+        return;
+    }
+    // "\uN ?": a space ends the number, so that no reader takes the fallback for part of it.
+    m_unicode = true;
+    word("\\u");
+    number(int16_t(c));
+    m_body.append(' ');
+    if (b >= 0)
+        hexByte(b);
+    else
+        m_body.append('?');
 }
 
 // A piece of hidden text or a footnote, once, however many characters or paragraphs carry it.
