@@ -355,47 +355,62 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const int span = last.blockNumber() - firstIndex + 1;
     const int oldSpan = span - (blocks - m_heights.count());
 
-    if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count()) {
-        // The same page again (Qt sets it at every relayout of the view) changes nothing.
-        const QString signature = layoutSignature();
-        const bool sameContent = m_heights.count() == blocks && signature == m_signature;
-        const bool same = sameContent && std::memcmp(&before, &m_geometry, sizeof before) == 0;
-        if (signature != m_signature)
-            m_fontMetrics.clear(); // formats resolve against the default font
-        m_signature = signature;
-        if (same && whole) {
-            emit update(QRectF(0, 0, Everything, Everything));
-            return;
-        }
-        // Lines that do not wrap keep their heights and widths on a new page width (a width counts
-        // from the line's start, whatever its alignment); only the lines themselves are placed anew.
-        const QTextOption::WrapMode wrap = doc->defaultTextOption().wrapMode();
-        if (whole && sameContent && (wrap == QTextOption::NoWrap || wrap == QTextOption::ManualWrap) &&
-            before.top == m_geometry.top && before.bottom == m_geometry.bottom &&
-            before.left == m_geometry.left && before.leftMargin == m_geometry.leftMargin &&
-            before.rightMargin == m_geometry.rightMargin && before.scale == m_geometry.scale) {
-            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-                b.clearLayout();
-            reportSize();
-            emit update(QRectF(0, 0, Everything, Everything));
-            return;
-        }
-        // New width or margins, or a whole new content: the known heights stay as estimates.
-        ++m_generation;
-        if (m_heights.count() != blocks) {
-            m_heights.clear();
-            m_heights.replace(0, 0, blocks, estimate());
-        }
-        m_outdated = blocks;
-        restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
-        // A short note is laid out at once: it shows no estimate at all.
-        if (doc->characterCount() < 20'000)
-            layoutSlice(1000, true);
+    if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count())
+        relayoutAll(before, whole);
+    else
+        relayoutChanged(first, last, oldSpan);
+}
+
+// A change that the known heights cannot follow paragraph by paragraph: a whole new content, page
+// width or margins.
+void NoteLayout::relayoutAll(const Geometry& before, bool whole)
+{
+    QTextDocument* doc = document();
+    const int blocks = doc->blockCount();
+    // The same page again (Qt sets it at every relayout of the view) changes nothing.
+    const QString signature = layoutSignature();
+    const bool sameContent = m_heights.count() == blocks && signature == m_signature;
+    const bool same = sameContent && std::memcmp(&before, &m_geometry, sizeof before) == 0;
+    if (signature != m_signature)
+        m_fontMetrics.clear(); // formats resolve against the default font
+    m_signature = signature;
+    if (same && whole) {
+        emit update(QRectF(0, 0, Everything, Everything));
+        return;
+    }
+    // Lines that do not wrap keep their heights and widths on a new page width (a width counts
+    // from the line's start, whatever its alignment); only the lines themselves are placed anew.
+    const QTextOption::WrapMode wrap = doc->defaultTextOption().wrapMode();
+    if (whole && sameContent && (wrap == QTextOption::NoWrap || wrap == QTextOption::ManualWrap) &&
+        before.top == m_geometry.top && before.bottom == m_geometry.bottom &&
+        before.left == m_geometry.left && before.leftMargin == m_geometry.leftMargin &&
+        before.rightMargin == m_geometry.rightMargin && before.scale == m_geometry.scale) {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            b.clearLayout();
         reportSize();
         emit update(QRectF(0, 0, Everything, Everything));
         return;
     }
+    // New width or margins, or a whole new content: the known heights stay as estimates.
+    ++m_generation;
+    if (m_heights.count() != blocks) {
+        m_heights.clear();
+        m_heights.replace(0, 0, blocks, estimate());
+    }
+    m_outdated = blocks;
+    restartIdle(m_heights.indexAt(m_viewTop - m_geometry.top));
+    // A short note is laid out at once: it shows no estimate at all.
+    if (doc->characterCount() < 20'000)
+        layoutSlice(1000, true);
+    reportSize();
+    emit update(QRectF(0, 0, Everything, Everything));
+}
 
+// The paragraphs first to last that replace oldSpan paragraphs.
+void NoteLayout::relayoutChanged(const QTextBlock& first, const QTextBlock& last, int oldSpan)
+{
+    const int firstIndex = first.blockNumber();
+    const int span = last.blockNumber() - firstIndex + 1;
     const double oldHeight = m_heights.top(firstIndex + oldSpan) - m_heights.top(firstIndex);
     if (oldSpan == span) {
         for (int i = firstIndex; i < firstIndex + span; ++i) {

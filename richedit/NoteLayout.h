@@ -75,6 +75,8 @@ private:
     };
 
     void updateGeometry();
+    void relayoutAll(const Geometry& before, bool whole);
+    void relayoutChanged(const QTextBlock& first, const QTextBlock& last, int oldSpan);
     double gapAbove(const QTextBlock& block) const;
     Measure layOut(const QTextBlock& block, QTextLayout* layout) const;
     // Lays block (number index) out in its own QTextLayout, if not done for the current width,
