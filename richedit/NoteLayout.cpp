@@ -133,6 +133,44 @@ double NoteLayout::gapAbove(const QTextBlock& block) const
 }
 
 // One paragraph, line by line, as Qt's document layout lays out a paragraph of the root frame.
+// The document's text option as a paragraph of format in direction is laid out with.
+QTextOption NoteLayout::textOption(const QTextBlockFormat& format, Qt::LayoutDirection direction) const
+{
+    const QTextDocument* doc = document();
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment))
+        alignment = format.alignment();
+    option.setAlignment(VisualAlignment(direction, alignment));
+    if (format.nonBreakableLines() || doc->pageSize().width() < 0)
+        option.setWrapMode(QTextOption::ManualWrap);
+    return option;
+}
+
+// Gives line its width. A line whose text is still wider (a word longer than the line) is set as
+// Qt's own layout sets it: with wrapping anywhere while its width is set, when wordOrAnywhere (the
+// option in use, wrapping at word boundaries or anywhere) is given.
+void NoteLayout::fitLine(QTextLine& line, double width, QTextOption* wordOrAnywhere, QTextLayout* layout)
+{
+    line.setLineWidth(width);
+    if (Fixed(line.naturalTextWidth()) > width) {
+        line.setLineWidth(width);
+        if (Fixed(line.naturalTextWidth()) > width) {
+            if (wordOrAnywhere) {
+                wordOrAnywhere->setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(*wordOrAnywhere);
+            }
+            line.setLineWidth(std::max(line.naturalTextWidth(), width));
+            if (wordOrAnywhere) {
+                wordOrAnywhere->setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(*wordOrAnywhere);
+            }
+        }
+    }
+}
+
 NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout) const
 {
     const QTextDocument* doc = document();
@@ -150,15 +188,7 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     const double totalLeft = Fixed(format.leftMargin()) + (ltr ? indent : extraMargin);
     const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
 
-    QTextOption option = doc->defaultTextOption();
-    option.setTextDirection(direction);
-    option.setTabs(format.tabPositions());
-    Qt::Alignment alignment = option.alignment();
-    if (format.hasProperty(QTextFormat::BlockAlignment))
-        alignment = format.alignment();
-    option.setAlignment(VisualAlignment(direction, alignment));
-    if (format.nonBreakableLines() || doc->pageSize().width() < 0)
-        option.setWrapMode(QTextOption::ManualWrap);
+    QTextOption option = textOption(format, direction);
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -185,21 +215,7 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
                 right -= textIndent;
             firstLine = false;
         }
-        line.setLineWidth(right - left);
-        if (Fixed(line.naturalTextWidth()) > right - left) {
-            line.setLineWidth(right - left);
-            if (Fixed(line.naturalTextWidth()) > right - left) {
-                if (wordOrAnywhere) {
-                    option.setWrapMode(QTextOption::WrapAnywhere);
-                    layout->setTextOption(option);
-                }
-                line.setLineWidth(std::max(line.naturalTextWidth(), right - left));
-                if (wordOrAnywhere) {
-                    option.setWrapMode(QTextOption::WordWrap);
-                    layout->setTextOption(option);
-                }
-            }
-        }
+        fitLine(line, right - left, wordOrAnywhere ? &option : nullptr, layout);
 
         // Line heights as Qt's layout takes them from the paragraph's line height setting.
         const double height = line.height();

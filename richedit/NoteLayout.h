@@ -8,7 +8,10 @@
 #include <QRectF>
 
 class QTextBlock;
+class QTextBlockFormat;
 class QTextLayout;
+class QTextLine;
+class QTextOption;
 
 // The note's document layout: the paragraphs of the root frame, placed as Qt's own document layout
 // places them (the same lines, margins and fixed-point steps, so a note looks the same to the pixel),
@@ -78,6 +81,8 @@ private:
     void relayoutAll(const Geometry& before, bool whole);
     void relayoutChanged(const QTextBlock& first, const QTextBlock& last, int oldSpan);
     double gapAbove(const QTextBlock& block) const;
+    QTextOption textOption(const QTextBlockFormat& format, Qt::LayoutDirection direction) const;
+    static void fitLine(QTextLine& line, double width, QTextOption* wordOrAnywhere, QTextLayout* layout);
     Measure layOut(const QTextBlock& block, QTextLayout* layout) const;
     // Lays block (number index) out in its own QTextLayout, if not done for the current width,
     // and places it; returns its change of height.
