@@ -10,7 +10,7 @@
 namespace {
 
 // The first non-zero help context from the widget up to its window; 0 when there is none.
-int ContextOf(QWidget* widget)
+int contextOf(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         if (w->property("NoteWindow").toBool())
@@ -37,7 +37,7 @@ protected:
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         // Taken at its first widget, so that it does not travel on to the parents as unhandled.
-        if (const int context = ContextOf(static_cast<QWidget*>(watched)); context != 0)
+        if (const int context = contextOf(static_cast<QWidget*>(watched)); context != 0)
             Application->HelpContext(context);
         return true;
     }
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-void InstallContextHelpRouting()
+void installContextHelpRouting()
 {
     static QPointer<QObject> filter;
     if (filter || !qApp)

@@ -9,19 +9,19 @@
 
 std::unique_ptr<THookHelpSystem> HilfeSystem;
 
-QString HelpFilePath()
+QString helpFilePath()
 {
     return ProgrammPfad + QStringLiteral("/Hilfe/TolHilfe.chm");
 }
 
-void PrepareHelp(QWidget*)
+void prepareHelp(QWidget*)
 {
     // The runtime is loaded and probed, and context help routed, at the first preparation; this runs
     // before any window of the program can ask for help.
-    const THtmlHelpRuntime& runtime = HtmlHelpRuntime();
-    InstallContextHelpRouting();
+    const THtmlHelpRuntime& runtime = htmlHelpRuntime();
+    installContextHelpRouting();
 
-    const QString helpFile = HelpFilePath();
+    const QString helpFile = helpFilePath();
     HilfeSystem.reset();
     if (!QFileInfo(helpFile).isFile())
         Application->ShowMessage(QStringLiteral("Hilfe-Datei konnte nicht gefunden werden\r") + helpFile);
@@ -32,8 +32,8 @@ void PrepareHelp(QWidget*)
     HilfeSystem = std::make_unique<THookHelpSystem>(helpFile, QString(), 0);
 }
 
-void ShutDownHelp()
+void shutDownHelp()
 {
-    HHCloseAll();
+    hhCloseAll();
     HilfeSystem.reset();
 }

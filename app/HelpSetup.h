@@ -11,9 +11,9 @@ class THookHelpSystem;
 extern std::unique_ptr<THookHelpSystem> HilfeSystem;
 
 // The help file beside the program: ProgrammPfad + "/Hilfe/TolHilfe.chm".
-QString HelpFilePath();
+QString helpFilePath();
 
 // Help of the frame window: prepared at the end of its creation (after ProgrammPfad is set),
 // shut down when it is destroyed.
-void PrepareHelp(QWidget* frame);
-void ShutDownHelp();
+void prepareHelp(QWidget* frame);
+void shutDownHelp();

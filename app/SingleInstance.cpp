@@ -24,7 +24,7 @@ constexpr quint32 Magic = 0x544e4f31; // request of a later start
 constexpr char Taken = 'K';           // the frame's answer
 
 // Only the same user may talk to the frame, whichever side owns the socket file.
-bool PeerIsUs(qintptr descriptor)
+bool peerIsUs(qintptr descriptor)
 {
     ucred credentials{};
     socklen_t length = sizeof credentials;
@@ -33,7 +33,7 @@ bool PeerIsUs(qintptr descriptor)
     return credentials.uid == ::getuid();
 }
 
-QString DisplayKey()
+QString displayKey()
 {
     QString display = qEnvironmentVariable("DISPLAY");
     if (!display.isEmpty()) {
@@ -55,14 +55,14 @@ QString DisplayKey()
 
 QString TSingleInstance::ServerName()
 {
-    return QStringLiteral("tolvane-notizen-%1-%2").arg(::getuid()).arg(DisplayKey());
+    return QStringLiteral("tolvane-notizen-%1-%2").arg(::getuid()).arg(displayKey());
 }
 
 namespace {
 
 // A folder only this user can use: a real folder (no symbolic link), owned by the user, open to nobody
 // else. With create, it is made (mode 0700) when missing; one of ours with a wider mode is narrowed.
-bool PrivateFolder(const QString& path, bool create)
+bool privateFolder(const QString& path, bool create)
 {
     if (path.isEmpty())
         return false;
@@ -87,10 +87,10 @@ QString TSingleInstance::ServerPath(const QString& name)
     // runtime folder; else a folder of ours in the temporary folder; should someone else hold that
     // name, one in the cache folder of our home. Without any, this start runs on its own.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (PrivateFolder(runtime, false))
+    if (privateFolder(runtime, false))
         return runtime + u'/' + name;
     const QString temp = QDir::tempPath() + QStringLiteral("/tolvane-notizen-%1").arg(::getuid());
-    if (PrivateFolder(temp, true))
+    if (privateFolder(temp, true))
         return temp + u'/' + name;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!cache.startsWith(u'/'))
@@ -99,7 +99,7 @@ QString TSingleInstance::ServerPath(const QString& name)
     const QString own = cache + QStringLiteral("/tolvane-notizen");
     const QString path = own + u'/' + name;
     if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un{}.sun_path)) &&
-        PrivateFolder(own, true))
+        privateFolder(own, true))
         return path;
     return {};
 }
@@ -112,7 +112,7 @@ bool TSingleInstance::HandOver(const QStringList& files, int timeoutMs)
         return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
-    if (!socket.waitForConnected(timeoutMs) || !PeerIsUs(socket.socketDescriptor()))
+    if (!socket.waitForConnected(timeoutMs) || !peerIsUs(socket.socketDescriptor()))
         return false;
     QByteArray request;
     QDataStream out(&request, QIODevice::WriteOnly);
@@ -155,7 +155,7 @@ void TSingleInstance::Accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsUs(socket->socketDescriptor())) {
+        if (!peerIsUs(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -194,7 +194,7 @@ QStringList CommandLineFiles(const QStringList& arguments, const QString& curren
             continue;
         QString path = argument;
         if (argument.startsWith(QLatin1String("file://"))) {
-            const QString local = LocalFileFromUrl(QUrl(argument));
+            const QString local = localFileFromUrl(QUrl(argument));
             if (!local.isEmpty())
                 path = local;
         }

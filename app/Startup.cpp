@@ -21,7 +21,7 @@
 
 namespace {
 
-bool NamesExistingFile(const char* argument)
+bool namesExistingFile(const char* argument)
 {
     struct stat st
     {
@@ -30,7 +30,7 @@ bool NamesExistingFile(const char* argument)
 }
 
 // Qt's options that take the next argument as their value.
-bool TakesValue(const char* option)
+bool takesValue(const char* option)
 {
     while (*option == '-')
         ++option;
@@ -58,7 +58,7 @@ QString CurrentFolder()
             return QDir::currentPath();
         buffer.resize(buffer.size() * 2);
     }
-    return LocalFileName(buffer.data());
+    return localFileName(buffer.data());
 }
 
 const char HelpText[] = "Aufruf: tolvane-notizen [Optionen] [Datei …]\n"
@@ -74,15 +74,15 @@ const char HelpText[] = "Aufruf: tolvane-notizen [Optionen] [Datei …]\n"
 
 } // namespace
 
-TCommandLine SplitCommandLine(int argc, char* argv[])
+TCommandLine splitCommandLine(int argc, char* argv[])
 {
     TCommandLine line;
     line.QtArguments.push_back(argc > 0 ? argv[0] : const_cast<char*>("tolvane-notizen"));
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (onlyFiles || NamesExistingFile(argument) || argument[0] != '-' || argument[1] == '\0') {
-            line.Files << LocalFileName(argument);
+        if (onlyFiles || namesExistingFile(argument) || argument[0] != '-' || argument[1] == '\0') {
+            line.Files << localFileName(argument);
         } else if (std::strcmp(argument, "--") == 0) {
             onlyFiles = true;
         } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0 ||
@@ -94,18 +94,18 @@ TCommandLine SplitCommandLine(int argc, char* argv[])
             return line;
         } else {
             line.QtArguments.push_back(argv[i]);
-            if (TakesValue(argument) && i + 1 < argc && std::strcmp(argv[i + 1], "--") != 0 &&
-                !NamesExistingFile(argv[i + 1]))
+            if (takesValue(argument) && i + 1 < argc && std::strcmp(argv[i + 1], "--") != 0 &&
+                !namesExistingFile(argv[i + 1]))
                 line.QtArguments.push_back(argv[++i]);
         }
     }
     return line;
 }
 
-int RunProgram(int argc, char* argv[])
+int runProgram(int argc, char* argv[])
 {
     // Help and version need no display: they are answered before the application object exists.
-    TCommandLine line = SplitCommandLine(argc, argv);
+    TCommandLine line = splitCommandLine(argc, argv);
     if (line.Action == TCommandLine::Help) {
         std::fputs(HelpText, stdout);
         return 0;
@@ -125,7 +125,7 @@ int RunProgram(int argc, char* argv[])
         std::fputs(HelpText, stderr);
         return 1;
     }
-    LoadGermanTranslation(app);
+    loadGermanTranslation(app);
     Application->Title = QStringLiteral("Tolvane Notizen");
     QApplication::setApplicationName(QStringLiteral("tolvane-notizen"));
     QApplication::setWindowIcon(ProgramIcon());

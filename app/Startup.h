@@ -12,9 +12,9 @@ struct TCommandLine
     enum TAction { Run, Help, Version };
     TAction Action = Run;
     std::vector<char*> QtArguments; // the program's name first; points into argv
-    QStringList Files;              // as given (bytes kept, see LocalFileName), not yet absolute
+    QStringList Files;              // as given (bytes kept, see localFileName), not yet absolute
 };
-TCommandLine SplitCommandLine(int argc, char* argv[]);
+TCommandLine splitCommandLine(int argc, char* argv[]);
 
 // The whole run: application object, title, frame window, event loop.
-int RunProgram(int argc, char* argv[]);
+int runProgram(int argc, char* argv[]);

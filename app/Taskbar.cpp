@@ -100,7 +100,7 @@ private:
 
 } // namespace
 
-void KeepKeyboardFocus(QWidget* frame)
+void keepKeyboardFocus(QWidget* frame)
 {
     auto* keeper = static_cast<FocusKeeper*>(
         frame->findChild<QObject*>(QStringLiteral("FocusKeeper"), Qt::FindDirectChildrenOnly));

@@ -8,4 +8,4 @@ void SkipTaskbar(QWidget* window);
 // Hands the keyboard back to the frame when it is shown and whenever another window of the program
 // (a dialog, a message box, the help window) is hidden: window managers that give windows off the
 // taskbar no focus of their own (openbox) would otherwise leave the keys with nobody.
-void KeepKeyboardFocus(QWidget* frame);
+void keepKeyboardFocus(QWidget* frame);

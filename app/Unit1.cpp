@@ -47,7 +47,7 @@ QFileDialog* OpenDialog1()
 {
     static QPointer<QFileDialog> dialog;
     if (!dialog) {
-        dialog = CreateFileDialog(nullptr, "OpenDialog1", false);
+        dialog = createFileDialog(nullptr, "OpenDialog1", false);
         dialog->setParent(Form1, dialog->windowFlags());
     }
     return dialog;
@@ -77,7 +77,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Datei1->setObjectName(QStringLiteral("Datei1"));
     MainMenu1->addAction(Datei1);
     auto item = [this, datei](const char* name, const QString& caption, void (TForm1::*handler)()) {
-        return AddCommand(datei, name, caption, this, [this, handler](QAction*) { (this->*handler)(); });
+        return addCommand(datei, name, caption, this, [this, handler](QAction*) { (this->*handler)(); });
     };
     Neu1 = item("Neu1", QStringLiteral("&Neu"), &TForm1::Neu1Click);
     Oeffnen1 = item("Oeffnen1", QStringLiteral("&Öffnen"), &TForm1::Oeffnen1Click);
@@ -135,7 +135,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     // FormDestroy: help first, then the notes go down with the frame without being asked again.
-    ShutDownHelp();
+    shutDownHelp();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -143,7 +143,7 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     ProgrammPfad = ProgramDirectory(QCoreApplication::applicationFilePath());
-    PrepareHelp(this);
+    prepareHelp(this);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -158,7 +158,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     SkipTaskbar(this);
-    KeepKeyboardFocus(this);
+    keepKeyboardFocus(this);
     Application->Run([this] { Neu1Click(); });
     const QList<QMdiSubWindow*> notes = MdiArea->subWindowList(QMdiArea::CreationOrder);
     if (!notes.isEmpty())
@@ -173,8 +173,8 @@ void TForm1::Neu1Click()
 void TForm1::Oeffnen1Click()
 {
     QFileDialog* dialog = OpenDialog1();
-    SetDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
-    const QString path = RunFileDialog(*dialog);
+    setDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
+    const QString path = runFileDialog(*dialog);
     if (path.isEmpty())
         return;
     dialog->selectFile(path); // stands pre-filled at the next use

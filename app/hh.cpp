@@ -37,7 +37,7 @@ bool Load(const QByteArray& name)
 }
 
 // The folders named in the dynamic linker's configuration file, following its "include" lines.
-void ReadLinkerConfiguration(const QString& fileName, QStringList& folders, int depth)
+void readLinkerConfiguration(const QString& fileName, QStringList& folders, int depth)
 {
     QFile file(fileName);
     if (depth > 8 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -54,7 +54,7 @@ void ReadLinkerConfiguration(const QString& fileName, QStringList& folders, int 
             QDir dir(where.absolutePath());
             const QStringList names = dir.entryList({where.fileName()}, QDir::Files, QDir::Name);
             for (const QString& name : names)
-                ReadLinkerConfiguration(dir.filePath(name), folders, depth + 1);
+                readLinkerConfiguration(dir.filePath(name), folders, depth + 1);
         } else if (line.startsWith(u'/')) {
             const QString folder = QDir::cleanPath(line);
             if (!folders.contains(folder))
@@ -65,13 +65,13 @@ void ReadLinkerConfiguration(const QString& fileName, QStringList& folders, int 
 
 } // namespace
 
-bool LoadHtmlHelp()
+bool loadHtmlHelp()
 {
     QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += SystemLibraryFolders();
+    folders += systemLibraryFolders();
     for (const QString& folder : std::as_const(folders)) {
         const QString file = QDir(folder).filePath(QLatin1String(HHCtrlName));
-        if (QFileInfo(file).isAbsolute() && QFileInfo(file).isFile() && LoadHtmlHelpFrom(file))
+        if (QFileInfo(file).isAbsolute() && QFileInfo(file).isFile() && loadHtmlHelpFrom(file))
             return true;
     }
     HtmlHelpA = nullptr;
@@ -79,10 +79,10 @@ bool LoadHtmlHelp()
     return false;
 }
 
-QStringList SystemLibraryFolders()
+QStringList systemLibraryFolders()
 {
     QStringList folders;
-    ReadLinkerConfiguration(QStringLiteral("/etc/ld.so.conf"), folders, 0);
+    readLinkerConfiguration(QStringLiteral("/etc/ld.so.conf"), folders, 0);
     const QString arch = QString::fromLatin1(TOLVANE_LIBRARY_ARCHITECTURE);
     QStringList defaults;
     if (!arch.isEmpty())
@@ -95,7 +95,7 @@ QStringList SystemLibraryFolders()
     return folders;
 }
 
-bool LoadHtmlHelpFrom(const QString& fileName)
+bool loadHtmlHelpFrom(const QString& fileName)
 {
     HtmlHelpA = nullptr;
     HtmlHelpFileVersion = nullptr;

@@ -23,8 +23,8 @@ extern THtmlHelpFileVersion HtmlHelpFileVersion;
 // Loads the runtime from the program's folder, else from the first of the system's library folders
 // that holds it, always by full path: neither LD_LIBRARY_PATH nor the current folder is a source.
 // Answers whether its entry HtmlHelpA was taken.
-bool LoadHtmlHelp();
+bool loadHtmlHelp();
 // The system's library folders, as the dynamic linker's configuration and defaults name them.
-QStringList SystemLibraryFolders();
+QStringList systemLibraryFolders();
 // Loads the runtime from one file; a runtime loaded before is let go.
-bool LoadHtmlHelpFrom(const QString& fileName);
+bool loadHtmlHelpFrom(const QString& fileName);

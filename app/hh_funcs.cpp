@@ -20,7 +20,7 @@ bool& Probed()
     return probed;
 }
 
-void ReadVersion(bool loaded)
+void readVersion(bool loaded)
 {
     THtmlHelpRuntime& runtime = Runtime();
     runtime = {};
@@ -37,23 +37,23 @@ void ReadVersion(bool loaded)
 
 } // namespace
 
-const THtmlHelpRuntime& HtmlHelpRuntime()
+const THtmlHelpRuntime& htmlHelpRuntime()
 {
     if (!Probed()) {
         Probed() = true;
-        ReadVersion(LoadHtmlHelp());
+        readVersion(loadHtmlHelp());
     }
     return Runtime();
 }
 
-const THtmlHelpRuntime& ProbeHtmlHelpFrom(const QString& runtimeFile)
+const THtmlHelpRuntime& probeHtmlHelpFrom(const QString& runtimeFile)
 {
     Probed() = true;
-    ReadVersion(LoadHtmlHelpFrom(runtimeFile));
+    readVersion(loadHtmlHelpFrom(runtimeFile));
     return Runtime();
 }
 
-void HHCloseAll()
+void hhCloseAll()
 {
     if (!HtmlHelpA)
         return;
@@ -71,7 +71,7 @@ THookHelpSystem::THookHelpSystem(const QString& helpFile, const QString& windowT
 THookHelpSystem::~THookHelpSystem()
 {
     if (m_hostKind == 0)
-        HHCloseAll();
+        hhCloseAll();
     Application->OnHelp = std::move(m_oldHelpEvent);
 }
 
@@ -94,7 +94,7 @@ bool THookHelpSystem::HelpHook(int command, std::intptr_t data)
 
 void THookHelpSystem::HelpContext(int context)
 {
-    if (!HtmlHelpRuntime().Installed || !HtmlHelpA) {
+    if (!htmlHelpRuntime().Installed || !HtmlHelpA) {
         QMessageBox box(QMessageBox::Warning, Application->Title,
                         QStringLiteral("MS Html Help is not installed on this PC."), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("HelpWarning"));

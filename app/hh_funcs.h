@@ -17,12 +17,12 @@ struct THtmlHelpRuntime
 };
 
 // Loads and probes the runtime once; later calls only answer what was found.
-const THtmlHelpRuntime& HtmlHelpRuntime();
+const THtmlHelpRuntime& htmlHelpRuntime();
 // Loads and probes the runtime from one file instead (for a runtime kept elsewhere).
-const THtmlHelpRuntime& ProbeHtmlHelpFrom(const QString& runtimeFile);
+const THtmlHelpRuntime& probeHtmlHelpFrom(const QString& runtimeFile);
 
 // Closes every help window when the runtime is loaded.
-void HHCloseAll();
+void hhCloseAll();
 
 // The help hook: takes over the application's help handler and opens its help file at context numbers
 // through the runtime. Freeing it closes the help windows and puts the previous handler back.

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-void LoadGermanTranslation(QCoreApplication& app)
+void loadGermanTranslation(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

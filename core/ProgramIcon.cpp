@@ -25,7 +25,7 @@ IconColours classicColours()
 
 // The pen of the 16-pixel icon, set pixel by pixel along the diagonals x + y = 17 .. 21: the three inner
 // ones are its lit and shaded sides, the outer ones its outline. t = x - y runs from the point to the cap.
-void DrawClassicPen(QImage& image, const IconColours& c)
+void drawClassicPen(QImage& image, const IconColours& c)
 {
     constexpr int inner = 18, point = -7, nibEnd = -4, bodyEnd = 5, bandEnd = 6, capEnd = 9;
     for (int y = 0; y < image.height(); ++y) {
@@ -56,7 +56,7 @@ void DrawClassicPen(QImage& image, const IconColours& c)
 
 } // namespace
 
-const QList<QRgb>& ClassicPalette()
+const QList<QRgb>& classicPalette()
 {
     static const QList<QRgb> palette = {
         qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
@@ -66,7 +66,7 @@ const QList<QRgb>& ClassicPalette()
     return palette;
 }
 
-const QList<int>& ProgramIconSizes()
+const QList<int>& programIconSizes()
 {
     static const QList<int> sizes = {16, 32, 48, 64, 128, 256};
     return sizes;
@@ -97,13 +97,13 @@ QImage drawClassicIcon()
     }
     p.end();
 
-    DrawClassicPen(image, c);
-    return ReduceToClassicColours(image);
+    drawClassicPen(image, c);
+    return reduceToClassicColours(image);
 }
 
-QImage ReduceToClassicColours(const QImage& image)
+QImage reduceToClassicColours(const QImage& image)
 {
-    const QList<QRgb>& palette = ClassicPalette();
+    const QList<QRgb>& palette = classicPalette();
     QList<QRgb> table = palette;
     const int transparent = int(table.size());
     table.append(qRgba(0, 0, 0, 0));

@@ -12,14 +12,14 @@
 QImage drawClassicIcon();
 
 // The 16 colours of the classic palette, in their usual order.
-const QList<QRgb>& ClassicPalette();
+const QList<QRgb>& classicPalette();
 
 // An image as a 16-colour one: every pixel becomes the nearest classic colour, or transparent where it is
 // more than half transparent. The result is indexed: the 16 colours, then one transparent entry.
-QImage ReduceToClassicColours(const QImage& image);
+QImage reduceToClassicColours(const QImage& image);
 
 // The edge lengths the icon is made in.
-const QList<int>& ProgramIconSizes();
+const QList<int>& programIconSizes();
 
 // The built icon of one size, as a resource file of the program.
 QString programIconFile(int size);

@@ -35,7 +35,7 @@ bool TApplication::HelpCommand(int command, std::intptr_t data)
     return OnHelp ? OnHelp(command, data) : false;
 }
 
-QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
+QAction* addCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
                     std::function<void(QAction*)> command)
 {
     QAction* action = menu->addAction(caption);

@@ -68,5 +68,5 @@ extern TApplication* Application;
 
 // Adds a menu item named name (its object name) whose choice runs command, given the chosen item,
 // through Application->Run, so that an error ends in the error box. context owns the connection.
-QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
+QAction* addCommand(QMenu* menu, const char* name, const QString& caption, QObject* context,
                     std::function<void(QAction*)> command);

@@ -8,7 +8,7 @@ QString programIconFile(int size)
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (int size : ProgramIconSizes())
+    for (int size : programIconSizes())
         icon.addFile(programIconFile(size), QSize(size, size));
     return icon;
 }

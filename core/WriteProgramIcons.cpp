@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString outDir = QString::fromLocal8Bit(argv[2]);
-    for (int size : ProgramIconSizes()) {
+    for (int size : programIconSizes()) {
         QImage image = drawClassicIcon();
         if (size != 16) {
             image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);

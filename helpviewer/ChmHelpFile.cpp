@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray NormalPath(QByteArray path)
+QByteArray normalPath(QByteArray path)
 {
     path.replace('\\', '/');
     if (!path.startsWith('/'))
@@ -22,7 +22,7 @@ QByteArray NormalPath(QByteArray path)
     return path;
 }
 
-QByteArray FirstTopic(const QList<SitemapEntry>& entries)
+QByteArray firstTopic(const QList<SitemapEntry>& entries)
 {
     for (const auto& entry : entries) {
         if (!entry.Local.isEmpty())
@@ -48,7 +48,7 @@ struct MemorySystem
     QByteArray* output = nullptr;
 };
 
-mspack_file* MemoryOpen(mspack_system* self, const char*, int mode)
+mspack_file* memoryOpen(mspack_system* self, const char*, int mode)
 {
     auto* system = reinterpret_cast<MemorySystem*>(self);
     auto* file = new MemoryFile;
@@ -64,12 +64,12 @@ mspack_file* MemoryOpen(mspack_system* self, const char*, int mode)
     return reinterpret_cast<mspack_file*>(file);
 }
 
-void MemoryClose(mspack_file* file)
+void memoryClose(mspack_file* file)
 {
     delete reinterpret_cast<MemoryFile*>(file);
 }
 
-int MemoryRead(mspack_file* handle, void* buffer, int bytes)
+int memoryRead(mspack_file* handle, void* buffer, int bytes)
 {
     auto* file = reinterpret_cast<MemoryFile*>(handle);
     if (!file->in || bytes < 0)
@@ -82,7 +82,7 @@ int MemoryRead(mspack_file* handle, void* buffer, int bytes)
     return count;
 }
 
-int MemoryWrite(mspack_file* handle, void* buffer, int bytes)
+int memoryWrite(mspack_file* handle, void* buffer, int bytes)
 {
     auto* file = reinterpret_cast<MemoryFile*>(handle);
     // An object larger than the limit is a damaged directory; the extraction fails.
@@ -94,7 +94,7 @@ int MemoryWrite(mspack_file* handle, void* buffer, int bytes)
     return bytes;
 }
 
-int MemorySeek(mspack_file* handle, off_t offset, int mode)
+int memorySeek(mspack_file* handle, off_t offset, int mode)
 {
     auto* file = reinterpret_cast<MemoryFile*>(handle);
     const qint64 size = file->in ? file->in->size() : file->out ? file->out->size() : 0;
@@ -111,24 +111,24 @@ int MemorySeek(mspack_file* handle, off_t offset, int mode)
     return 0;
 }
 
-off_t MemoryTell(mspack_file* handle)
+off_t memoryTell(mspack_file* handle)
 {
     return off_t(reinterpret_cast<MemoryFile*>(handle)->position);
 }
 
-void MemoryMessage(mspack_file*, const char*, ...) {}
+void memoryMessage(mspack_file*, const char*, ...) {}
 
-void* MemoryAlloc(mspack_system*, size_t bytes)
+void* memoryAlloc(mspack_system*, size_t bytes)
 {
     return std::malloc(bytes);
 }
 
-void MemoryFree(void* pointer)
+void memoryFree(void* pointer)
 {
     std::free(pointer);
 }
 
-void MemoryCopy(void* source, void* destination, size_t bytes)
+void memoryCopy(void* source, void* destination, size_t bytes)
 {
     std::memmove(destination, source, bytes);
 }
@@ -148,12 +148,12 @@ constexpr qsizetype FirstListingField = 0x20;
 constexpr qsizetype LastListingField = 0x24;
 constexpr qsizetype ChunkCountField = 0x2C;
 
-quint32 Le32(const QByteArray& bytes, qsizetype pos)
+quint32 le32(const QByteArray& bytes, qsizetype pos)
 {
     return qFromLittleEndian<quint32>(bytes.constData() + pos);
 }
 
-void PutLe32(QByteArray& bytes, qsizetype pos, quint32 value)
+void putLe32(QByteArray& bytes, qsizetype pos, quint32 value)
 {
     qToLittleEndian(value, bytes.data() + pos);
 }
@@ -162,7 +162,7 @@ void PutLe32(QByteArray& bytes, qsizetype pos, quint32 value)
 // and every directory chunk as listing chunks to be read. chmcmd names the second listing chunk as the first of files with more
 // than one, and libmspack (as chmlib) believes it; it reads the chunks in between anyway and keeps only
 // those that are listing chunks, so all of them are read whatever the header says.
-void MendHeader(QByteArray& bytes)
+void mendHeader(QByteArray& bytes)
 {
     if (!bytes.startsWith("ITSF") || bytes.size() < DirectoryOffsetField + 8)
         return;
@@ -173,14 +173,14 @@ void MendHeader(QByteArray& bytes)
         !bytes.mid(qsizetype(directory), 4).startsWith("ITSP"))
         return;
     const qsizetype itsp = qsizetype(directory);
-    const quint32 chunks = Le32(bytes, itsp + ChunkCountField);
+    const quint32 chunks = le32(bytes, itsp + ChunkCountField);
     if (chunks == 0)
         return;
-    PutLe32(bytes, itsp + FirstListingField, 0);
-    PutLe32(bytes, itsp + LastListingField, chunks - 1);
+    putLe32(bytes, itsp + FirstListingField, 0);
+    putLe32(bytes, itsp + LastListingField, chunks - 1);
     // libmspack shifts by the quick-reference density unchecked (undefined for 32 and more); files use 2.
-    if (Le32(bytes, itsp + DensityField) > 16)
-        PutLe32(bytes, itsp + DensityField, 2);
+    if (le32(bytes, itsp + DensityField) > 16)
+        putLe32(bytes, itsp + DensityField, 2);
 }
 
 } // namespace
@@ -189,8 +189,8 @@ struct ChmHelpFile::Archive
 {
     QByteArray bytes;
     QByteArray output;
-    MemorySystem system{{MemoryOpen, MemoryClose, MemoryRead, MemoryWrite, MemorySeek, MemoryTell,
-                         MemoryMessage, MemoryAlloc, MemoryFree, MemoryCopy, nullptr},
+    MemorySystem system{{memoryOpen, memoryClose, memoryRead, memoryWrite, memorySeek, memoryTell,
+                         memoryMessage, memoryAlloc, memoryFree, memoryCopy, nullptr},
                         nullptr,
                         nullptr};
     mschm_decompressor* decompressor = nullptr;
@@ -217,16 +217,16 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::Open(const QString& fileName)
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
         return nullptr;
-    return FromBytes(bytes);
+    return fromBytes(bytes);
 }
 
-std::unique_ptr<ChmHelpFile> ChmHelpFile::FromBytes(const QByteArray& bytes)
+std::unique_ptr<ChmHelpFile> ChmHelpFile::fromBytes(const QByteArray& bytes)
 {
     std::unique_ptr<ChmHelpFile> help(new ChmHelpFile);
     help->m_archive = std::make_unique<Archive>();
     Archive& archive = *help->m_archive;
     archive.bytes = bytes;
-    MendHeader(archive.bytes);
+    mendHeader(archive.bytes);
     archive.system.archive = &archive.bytes;
     archive.system.output = &archive.output;
     archive.decompressor = mspack_create_chm_decompressor(&archive.system.base);
@@ -249,12 +249,12 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::FromBytes(const QByteArray& bytes)
 
     help->m_ivb = help->Read("/#IVB").value_or(QByteArray());
     help->m_strings = help->Read("/#STRINGS").value_or(QByteArray());
-    const ChmSystemInfo system = ParseSystem(help->Read("/#SYSTEM").value_or(QByteArray()));
-    help->m_encoding = EncodingForLcid(system.Lcid);
-    help->m_title = DecodeHelpText(system.Title, help->m_encoding);
-    help->m_contents = help->ReadSitemap(system.ContentsFile, ".hhc");
-    help->m_index = help->ReadSitemap(system.IndexFile, ".hhk");
-    help->m_defaultTopic = help->FindDefaultTopic(system);
+    const ChmSystemInfo system = parseSystem(help->Read("/#SYSTEM").value_or(QByteArray()));
+    help->m_encoding = encodingForLcid(system.Lcid);
+    help->m_title = decodeHelpText(system.Title, help->m_encoding);
+    help->m_contents = help->readSitemap(system.ContentsFile, ".hhc");
+    help->m_index = help->readSitemap(system.IndexFile, ".hhk");
+    help->m_defaultTopic = help->findDefaultTopic(system);
     return help;
 }
 
@@ -284,7 +284,7 @@ std::optional<QByteArray> ChmHelpFile::Read(const QByteArray& path) const
 
 std::optional<QByteArray> ChmHelpFile::Resolve(const QByteArray& path) const
 {
-    const QByteArray normal = NormalPath(path);
+    const QByteArray normal = normalPath(path);
     // "C:/x/a.htm" from a Windows machine: the drive counts as a leading folder. The candidates are the
     // tails of the path that start at a '/'; tails longer than the archive's longest path are skipped
     // without a lookup.
@@ -297,7 +297,7 @@ std::optional<QByteArray> ChmHelpFile::Resolve(const QByteArray& path) const
     return std::nullopt;
 }
 
-std::optional<QByteArray> ChmHelpFile::ResolveTopic(const QByteArray& topic) const
+std::optional<QByteArray> ChmHelpFile::resolveTopic(const QByteArray& topic) const
 {
     const qsizetype hash = topic.indexOf('#');
     const auto path = Resolve(hash < 0 ? topic : topic.left(hash));
@@ -306,7 +306,7 @@ std::optional<QByteArray> ChmHelpFile::ResolveTopic(const QByteArray& topic) con
     return hash < 0 ? *path : *path + topic.mid(hash);
 }
 
-QList<QByteArray> ChmHelpFile::PathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const
+QList<QByteArray> ChmHelpFile::pathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const
 {
     QList<QByteArray> paths;
     for (const mschmd_file* file : m_files) {
@@ -325,36 +325,36 @@ QList<QByteArray> ChmHelpFile::PathsEndingIn(std::initializer_list<const char*> 
 
 QList<QByteArray> ChmHelpFile::Pages() const
 {
-    return PathsEndingIn({".htm", ".html"}, true);
+    return pathsEndingIn({".htm", ".html"}, true);
 }
 
-QList<SitemapEntry> ChmHelpFile::ReadSitemap(const QByteArray& named, const char* suffix) const
+QList<SitemapEntry> ChmHelpFile::readSitemap(const QByteArray& named, const char* suffix) const
 {
     // The sitemap that #SYSTEM names, else the first one in the archive.
     std::optional<QByteArray> path;
     if (!named.isEmpty())
         path = Resolve(named);
     if (!path)
-        path = PathsEndingIn({suffix}, false).value(0);
+        path = pathsEndingIn({suffix}, false).value(0);
     if (!path || path->isEmpty())
         return {};
-    return ParseSitemap(Read(*path).value_or(QByteArray()), m_encoding);
+    return parseSitemap(Read(*path).value_or(QByteArray()), m_encoding);
 }
 
-std::optional<QByteArray> ChmHelpFile::ContextTopic(quint32 context) const
+std::optional<QByteArray> ChmHelpFile::contextTopic(quint32 context) const
 {
-    const auto topic = TopicForContext(m_ivb, m_strings, context);
-    return topic ? ResolveTopic(*topic) : std::nullopt;
+    const auto topic = topicForContext(m_ivb, m_strings, context);
+    return topic ? resolveTopic(*topic) : std::nullopt;
 }
 
-QByteArray ChmHelpFile::FindDefaultTopic(const ChmSystemInfo& system) const
+QByteArray ChmHelpFile::findDefaultTopic(const ChmSystemInfo& system) const
 {
     for (const QByteArray& wanted :
-         {system.DefaultTopic, FirstTopic(m_contents), QByteArray("/index.htm"), QByteArray("/index.html")}) {
+         {system.defaultTopic, firstTopic(m_contents), QByteArray("/index.htm"), QByteArray("/index.html")}) {
         if (wanted.isEmpty())
             continue;
         if (auto path = Resolve(wanted))
             return *path;
     }
-    return PathsEndingIn({".htm", ".html"}, false).value(0);
+    return pathsEndingIn({".htm", ".html"}, false).value(0);
 }

@@ -23,7 +23,7 @@ public:
     // Nothing when the file is missing, unreadable or no .chm archive.
     static std::unique_ptr<ChmHelpFile> Open(const QString& fileName);
     // The same for the bytes of a .chm file.
-    static std::unique_ptr<ChmHelpFile> FromBytes(const QByteArray& bytes);
+    static std::unique_ptr<ChmHelpFile> fromBytes(const QByteArray& bytes);
     ~ChmHelpFile();
 
     bool Contains(const QByteArray& path) const;
@@ -33,13 +33,13 @@ public:
     // ("/home/x/help/a.htm"): the path itself, else the path with leading folders dropped one by one.
     std::optional<QByteArray> Resolve(const QByteArray& path) const;
     // Resolve for a topic that may end in an "#anchor"; the anchor is kept.
-    std::optional<QByteArray> ResolveTopic(const QByteArray& topic) const;
+    std::optional<QByteArray> resolveTopic(const QByteArray& topic) const;
 
     const QString& Title() const { return m_title; }
     // The topic shown when nothing else is asked for; empty when the file has no topic at all.
-    const QByteArray& DefaultTopic() const { return m_defaultTopic; }
+    const QByteArray& defaultTopic() const { return m_defaultTopic; }
     // The archive path (with an "#anchor" if the table gives one) of a context, or nothing.
-    std::optional<QByteArray> ContextTopic(quint32 context) const;
+    std::optional<QByteArray> contextTopic(quint32 context) const;
     // The entries of the contents and the index sitemaps, flat in the order of their files.
     const QList<SitemapEntry>& Contents() const { return m_contents; }
     const QList<SitemapEntry>& Index() const { return m_index; }
@@ -54,9 +54,9 @@ public:
 
 private:
     ChmHelpFile();
-    QByteArray FindDefaultTopic(const ChmSystemInfo& system) const;
-    QList<SitemapEntry> ReadSitemap(const QByteArray& named, const char* suffix) const;
-    QList<QByteArray> PathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const;
+    QByteArray findDefaultTopic(const ChmSystemInfo& system) const;
+    QList<SitemapEntry> readSitemap(const QByteArray& named, const char* suffix) const;
+    QList<QByteArray> pathsEndingIn(std::initializer_list<const char*> suffixes, bool all) const;
     const mschmd_file* Find(const QByteArray& path) const;
 
     // The archive, read by libmspack from memory.

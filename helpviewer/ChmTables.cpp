@@ -10,20 +10,20 @@
 
 namespace {
 
-quint32 ReadLe32(const QByteArray& data, qsizetype pos)
+quint32 readLe32(const QByteArray& data, qsizetype pos)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + pos);
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-quint16 ReadLe16(const QByteArray& data, qsizetype pos)
+quint16 readLe16(const QByteArray& data, qsizetype pos)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + pos);
     return quint16(p[0] | p[1] << 8);
 }
 
 // A NUL-terminated string inside data, or nothing when it starts or runs outside.
-std::optional<QByteArray> StringAt(const QByteArray& data, quint32 offset)
+std::optional<QByteArray> stringAt(const QByteArray& data, quint32 offset)
 {
     if (offset >= quint64(data.size()))
         return std::nullopt;
@@ -33,13 +33,13 @@ std::optional<QByteArray> StringAt(const QByteArray& data, quint32 offset)
     return data.mid(offset, end - offset);
 }
 
-QByteArray CutAtNul(const QByteArray& bytes)
+QByteArray cutAtNul(const QByteArray& bytes)
 {
     const qsizetype end = bytes.indexOf('\0');
     return end < 0 ? bytes : bytes.left(end);
 }
 
-QString AttributeValue(const QString& attributes, const QString& name)
+QString attributeValue(const QString& attributes, const QString& name)
 {
     static const QRegularExpression attribute(
         QStringLiteral(R"re((\w+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"));
@@ -47,41 +47,41 @@ QString AttributeValue(const QString& attributes, const QString& name)
         const auto m = it.next();
         if (m.captured(1).compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        return DecodeEntities(QString(m.captured(2) + m.captured(3) + m.captured(4)));
+        return decodeEntities(QString(m.captured(2) + m.captured(3) + m.captured(4)));
     }
     return {};
 }
 
 } // namespace
 
-std::optional<QByteArray> TopicForContext(const QByteArray& ivb, const QByteArray& strings, quint32 context)
+std::optional<QByteArray> topicForContext(const QByteArray& ivb, const QByteArray& strings, quint32 context)
 {
     if (ivb.size() < 4)
         return std::nullopt;
     // The declared length may claim more than the object holds; only whole pairs inside both count.
-    const qint64 declared = ReadLe32(ivb, 0);
+    const qint64 declared = readLe32(ivb, 0);
     const qint64 end = 4 + std::min<qint64>(declared, ivb.size() - 4);
     for (qint64 pos = 4; pos + 8 <= end; pos += 8) {
-        if (ReadLe32(ivb, pos) != context)
+        if (readLe32(ivb, pos) != context)
             continue;
-        if (auto topic = StringAt(strings, ReadLe32(ivb, pos + 4)); topic && !topic->isEmpty())
+        if (auto topic = stringAt(strings, readLe32(ivb, pos + 4)); topic && !topic->isEmpty())
             return topic;
     }
     return std::nullopt;
 }
 
-ChmSystemInfo ParseSystem(const QByteArray& system)
+ChmSystemInfo parseSystem(const QByteArray& system)
 {
     ChmSystemInfo info;
     // A 4-byte version, then records of a 16-bit code, a 16-bit length and that many bytes.
     qsizetype pos = 4;
     while (pos + 4 <= system.size()) {
-        const quint16 code = ReadLe16(system, pos);
-        const quint16 length = ReadLe16(system, pos + 2);
+        const quint16 code = readLe16(system, pos);
+        const quint16 length = readLe16(system, pos + 2);
         pos += 4;
         if (length > system.size() - pos)
             break;
-        const QByteArray value = CutAtNul(system.mid(pos, length));
+        const QByteArray value = cutAtNul(system.mid(pos, length));
         pos += length;
         switch (code) {
         case 0:
@@ -91,7 +91,7 @@ ChmSystemInfo ParseSystem(const QByteArray& system)
             info.IndexFile = value;
             break;
         case 2:
-            info.DefaultTopic = value;
+            info.defaultTopic = value;
             break;
         case 3:
             info.Title = value;
@@ -99,7 +99,7 @@ ChmSystemInfo ParseSystem(const QByteArray& system)
         case 4:
             // The language first, then search and font settings.
             if (length >= 4)
-                info.Lcid = ReadLe32(system, pos - length);
+                info.Lcid = readLe32(system, pos - length);
             break;
         default:
             break;
@@ -108,10 +108,10 @@ ChmSystemInfo ParseSystem(const QByteArray& system)
     return info;
 }
 
-QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEncoding)
+QList<SitemapEntry> parseSitemap(const QByteArray& hhc, const QByteArray& fileEncoding)
 {
     static const QRegularExpression tag(QStringLiteral(R"re(<\s*(/?)\s*(\w+)([^>]*)>)re"));
-    const QString text = DecodeHelpText(hhc, fileEncoding);
+    const QString text = decodeHelpText(hhc, fileEncoding);
 
     QList<SitemapEntry> entries;
     // The open lists from the outermost inward: the depth of their entries and where they began in
@@ -140,7 +140,7 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEn
                 lists.push_back(lists.back());
             }
         } else if (name == u"object") {
-            if (!closing && AttributeValue(m.captured(3), QStringLiteral("type"))
+            if (!closing && attributeValue(m.captured(3), QStringLiteral("type"))
                                     .compare(u"text/sitemap", Qt::CaseInsensitive) == 0) {
                 item.emplace();
             } else if (closing && item) {
@@ -151,17 +151,17 @@ QList<SitemapEntry> ParseSitemap(const QByteArray& hhc, const QByteArray& fileEn
                 item.reset();
             }
         } else if (name == u"param" && item) {
-            const QString param = AttributeValue(m.captured(3), QStringLiteral("name"));
+            const QString param = attributeValue(m.captured(3), QStringLiteral("name"));
             if (param.compare(u"Name", Qt::CaseInsensitive) == 0 && item->Name.isEmpty())
-                item->Name = AttributeValue(m.captured(3), QStringLiteral("value"));
+                item->Name = attributeValue(m.captured(3), QStringLiteral("value"));
             else if (param.compare(u"Local", Qt::CaseInsensitive) == 0 && item->Local.isEmpty())
-                item->Local = AttributeValue(m.captured(3), QStringLiteral("value"));
+                item->Local = attributeValue(m.captured(3), QStringLiteral("value"));
         }
     }
     return entries;
 }
 
-QByteArray EncodingForLcid(quint32 lcid)
+QByteArray encodingForLcid(quint32 lcid)
 {
     const quint32 language = lcid & 0x3FF;
     switch (language) {
@@ -240,7 +240,7 @@ QByteArray EncodingForLcid(quint32 lcid)
     }
 }
 
-QByteArray DeclaredCharset(const QByteArray& bytes)
+QByteArray declaredCharset(const QByteArray& bytes)
 {
     // <meta charset="x"> or <meta http-equiv="Content-Type" content="text/html; charset=x">, in the head.
     static const QRegularExpression meta(
@@ -260,7 +260,7 @@ namespace {
 // character, so that a decoder without state between pieces decodes them as it decodes the whole.
 constexpr qsizetype DecodePiece = qsizetype(1) << 20;
 
-QString DecodeInPieces(QStringDecoder& decoder, const QByteArray& bytes, bool utf8)
+QString decodeInPieces(QStringDecoder& decoder, const QByteArray& bytes, bool utf8)
 {
     if (bytes.size() <= DecodePiece)
         return decoder.decode(bytes);
@@ -280,15 +280,15 @@ QString DecodeInPieces(QStringDecoder& decoder, const QByteArray& bytes, bool ut
 
 } // namespace
 
-QString DecodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
+QString decodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
 {
     if (auto bom = QStringConverter::encodingForData(bytes)) {
         if (*bom != QStringConverter::Utf8 || bytes.startsWith("\xEF\xBB\xBF")) {
             QStringDecoder decoder(*bom);
-            return DecodeInPieces(decoder, bytes, false);
+            return decodeInPieces(decoder, bytes, false);
         }
     }
-    QByteArray declared = DeclaredCharset(bytes).toLower();
+    QByteArray declared = declaredCharset(bytes).toLower();
     // As browsers do: Latin-1 and ASCII mean Windows-1252, and a page cannot be UTF-16 without a mark.
     if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" || declared == "ascii")
         declared = "windows-1252";
@@ -299,14 +299,14 @@ QString DecodeHelpText(const QByteArray& bytes, const QByteArray& fileEncoding)
             continue;
         QStringDecoder decoder(name.constData());
         if (decoder.isValid())
-            return DecodeInPieces(decoder, bytes, false);
+            return decodeInPieces(decoder, bytes, false);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = DecodeInPieces(utf8, bytes, true);
+    QString text = decodeInPieces(utf8, bytes, true);
     if (!utf8.hasError())
         return text;
     QStringDecoder latin(QStringConverter::Latin1);
     // Windows-1252 differs from Latin-1 only in 0x80..0x9F; Qt names it when ICU is present.
     QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? DecodeInPieces(cp1252, bytes, false) : DecodeInPieces(latin, bytes, false);
+    return cp1252.isValid() ? decodeInPieces(cp1252, bytes, false) : decodeInPieces(latin, bytes, false);
 }

@@ -8,13 +8,13 @@ namespace HelpChannel {
 
 namespace {
 
-void PutLe32(QByteArray& out, quint32 value)
+void putLe32(QByteArray& out, quint32 value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.append(char(value >> shift));
 }
 
-quint32 Le32(const QByteArray& data, qsizetype pos)
+quint32 le32(const QByteArray& data, qsizetype pos)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + pos);
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
@@ -28,15 +28,15 @@ QByteArray Encode(const Message& message)
 {
     QByteArray body;
     body.append(char(message.kind));
-    PutLe32(body, message.id);
+    putLe32(body, message.id);
     if (message.kind == Kind::Open) {
-        PutLe32(body, message.context);
+        putLe32(body, message.context);
         for (qint32 value : {message.x, message.y, message.width, message.height})
-            PutLe32(body, quint32(value));
+            putLe32(body, quint32(value));
         body.append(message.file);
     }
     QByteArray out;
-    PutLe32(out, quint32(body.size()));
+    putLe32(out, quint32(body.size()));
     return out + body;
 }
 
@@ -45,7 +45,7 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken)
     broken = false;
     if (buffer.size() < 4)
         return std::nullopt;
-    const quint32 length = Le32(buffer, 0);
+    const quint32 length = le32(buffer, 0);
     if (length < HeadSize || length > MaxMessage) {
         broken = true;
         return std::nullopt;
@@ -57,18 +57,18 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken)
 
     Message message;
     message.kind = Kind(body.at(0));
-    message.id = Le32(body, 1);
+    message.id = le32(body, 1);
     switch (message.kind) {
     case Kind::Open:
         if (body.size() < HeadSize + 20 || body.indexOf('\0', HeadSize + 20) >= 0) {
             broken = true;
             return std::nullopt;
         }
-        message.context = Le32(body, HeadSize);
-        message.x = qint32(Le32(body, HeadSize + 4));
-        message.y = qint32(Le32(body, HeadSize + 8));
-        message.width = qint32(Le32(body, HeadSize + 12));
-        message.height = qint32(Le32(body, HeadSize + 16));
+        message.context = le32(body, HeadSize);
+        message.x = qint32(le32(body, HeadSize + 4));
+        message.y = qint32(le32(body, HeadSize + 8));
+        message.width = qint32(le32(body, HeadSize + 12));
+        message.height = qint32(le32(body, HeadSize + 16));
         message.file = body.mid(HeadSize + 20);
         break;
     case Kind::Ready:
@@ -88,7 +88,7 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken)
     return message;
 }
 
-bool Receive(int fd, QByteArray& buffer, qsizetype limit)
+bool receive(int fd, QByteArray& buffer, qsizetype limit)
 {
     char chunk[4096];
     for (;;) {

@@ -40,6 +40,6 @@ std::optional<Message> Take(QByteArray& buffer, bool& broken);
 
 // Appends what the non-blocking socket fd holds to buffer, stopping once buffer is longer than limit.
 // False when the other side closed the channel or it broke; what came before still counts.
-bool Receive(int fd, QByteArray& buffer, qsizetype limit);
+bool receive(int fd, QByteArray& buffer, qsizetype limit);
 
 } // namespace HelpChannel

@@ -26,7 +26,7 @@ namespace {
 constexpr int ChildChannel = 3;
 
 // Whether a child has ended, without waiting for it (it stays a zombie, so its number is not reused).
-bool HasEnded(pid_t pid)
+bool hasEnded(pid_t pid)
 {
     siginfo_t info{};
     return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
@@ -47,10 +47,10 @@ HelpClient::HelpClient()
 {
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this, &HelpClient::Lost);
-    connect(&m_reaper, &QTimer::timeout, this, &HelpClient::Reap);
+    connect(&m_deadline, &QTimer::timeout, this, &HelpClient::lost);
+    connect(&m_reaper, &QTimer::timeout, this, &HelpClient::reap);
     m_busyDelay.setSingleShot(true);
-    connect(&m_busyDelay, &QTimer::timeout, this, [this] { ShowBusy(true); });
+    connect(&m_busyDelay, &QTimer::timeout, this, [this] { showBusy(true); });
 }
 
 QString HelpClient::ProgramFile()
@@ -64,8 +64,8 @@ QString HelpClient::ProgramFile()
 void HelpClient::Open(const QByteArray& file, quint32 context)
 {
     // A program that ended while idle is noticed here at the latest.
-    if (m_pid > 0 && HasEnded(m_pid))
-        Lost();
+    if (m_pid > 0 && hasEnded(m_pid))
+        lost();
     if (m_pid < 0 && !Start()) {
         Report(file);
         return;
@@ -79,13 +79,13 @@ void HelpClient::Open(const QByteArray& file, quint32 context)
     if (m_pending.size() == 1)
         m_busyDelay.start(BusyCursorDelayMs);
     Send({HelpChannel::Kind::Open, m_nextId, context, frame.x(), frame.y(), frame.width(), frame.height(), file});
-    ArmDeadline(false);
+    armDeadline(false);
 }
 
 void HelpClient::CloseAll()
 {
     m_pending.clear();
-    ShowBusy(false);
+    showBusy(false);
     // Ending its channel ends the program; one that does not end by itself is killed.
     Disconnect(CloseTimeoutMs);
 }
@@ -171,7 +171,7 @@ void HelpClient::Flush()
             m_writeNotifier->setEnabled(true);
             return;
         } else {
-            Lost();
+            lost();
             return;
         }
     }
@@ -182,12 +182,12 @@ void HelpClient::Flush()
 void HelpClient::Readable()
 {
     // When the program ended or the channel broke, the answers it sent before still count.
-    const bool ended = !HelpChannel::Receive(m_fd, m_in, qsizetype(HelpChannel::MaxMessage) * 4);
+    const bool ended = !HelpChannel::receive(m_fd, m_in, qsizetype(HelpChannel::MaxMessage) * 4);
     while (m_fd >= 0) {
         bool broken = false;
         const auto message = HelpChannel::Take(m_in, broken);
         if (broken) {
-            Lost();
+            lost();
             return;
         }
         if (!message)
@@ -195,7 +195,7 @@ void HelpClient::Readable()
         Answered(*message);
     }
     if (ended && m_fd >= 0)
-        Lost();
+        lost();
 }
 
 void HelpClient::Answered(const HelpChannel::Message& message)
@@ -203,11 +203,11 @@ void HelpClient::Answered(const HelpChannel::Message& message)
     using HelpChannel::Kind;
     if (message.kind == Kind::Ready && !m_ready) {
         m_ready = true;
-        ArmDeadline(true);
+        armDeadline(true);
         return;
     }
     if (message.kind == Kind::Closed && m_ready && message.id == 0) {
-        TakeFocusBack();
+        takeFocusBack();
         return;
     }
     if (message.kind == Kind::Busy && m_ready && !m_pending.empty() && m_pending.front().id == message.id) {
@@ -218,19 +218,19 @@ void HelpClient::Answered(const HelpChannel::Message& message)
     }
     const bool answer = message.kind == Kind::Shown || message.kind == Kind::Failed;
     if (!answer || !m_ready || m_pending.empty() || m_pending.front().id != message.id) {
-        Lost();
+        lost();
         return;
     }
     const Request done = m_pending.front();
     m_pending.pop_front();
-    ArmDeadline(true);
+    armDeadline(true);
     if (m_pending.empty())
-        ShowBusy(false);
+        showBusy(false);
     if (message.kind == Kind::Failed)
         Report(done.file);
 }
 
-void HelpClient::ArmDeadline(bool restart)
+void HelpClient::armDeadline(bool restart)
 {
     if (m_pid < 0) {
         m_deadline.stop();
@@ -247,12 +247,12 @@ void HelpClient::ArmDeadline(bool restart)
     }
 }
 
-void HelpClient::Lost()
+void HelpClient::lost()
 {
     std::deque<Request> pending;
     std::swap(pending, m_pending);
     Disconnect(0);
-    ShowBusy(false);
+    showBusy(false);
     if (pending.empty())
         return;
     // The program ended on the request it was working on; the ones after it go to a new program.
@@ -285,12 +285,12 @@ void HelpClient::Disconnect(int killAfterMs)
     retired.since.start();
     m_retired.append(retired);
     m_pid = -1;
-    Reap();
+    reap();
     if (!m_retired.isEmpty() && !m_reaper.isActive())
         m_reaper.start(100);
 }
 
-void HelpClient::Reap()
+void HelpClient::reap()
 {
     for (qsizetype i = m_retired.size() - 1; i >= 0; --i) {
         Retired& retired = m_retired[i];
@@ -307,7 +307,7 @@ void HelpClient::Reap()
         m_reaper.stop();
 }
 
-void HelpClient::ShowBusy(bool busy)
+void HelpClient::showBusy(bool busy)
 {
     if (!busy)
         m_busyDelay.stop();
@@ -321,7 +321,7 @@ void HelpClient::ShowBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void HelpClient::TakeFocusBack()
+void HelpClient::takeFocusBack()
 {
     // Another window of the editor may have the keys already.
     if (QApplication::activeWindow())

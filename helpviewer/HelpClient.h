@@ -69,15 +69,15 @@ private:
     void Readable();
     void Answered(const HelpChannel::Message& message);
     // restart: the request at the front has just come up, its time starts now.
-    void ArmDeadline(bool restart);
+    void armDeadline(bool restart);
     // The program is given up: ended, and the request it was working on reported.
-    void Lost();
+    void lost();
     void Disconnect(int killAfterMs);
-    void Reap();
-    void ShowBusy(bool busy);
+    void reap();
+    void showBusy(bool busy);
     // The user closed a help window: the editor takes the keys back (window managers such as openbox
     // give them to no window of their own accord).
-    void TakeFocusBack();
+    void takeFocusBack();
     static void Report(const QByteArray& file);
 
     pid_t m_pid = -1;

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool ParseNumber(const char* text, long& value)
+bool parseNumber(const char* text, long& value)
 {
     char* end = nullptr;
     errno = 0;
@@ -36,9 +36,9 @@ int main(int argc, char* argv[])
     long channel = -1;
     long parent = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--channel") == 0 && !ParseNumber(argv[i + 1], channel))
+        if (std::strcmp(argv[i], "--channel") == 0 && !parseNumber(argv[i + 1], channel))
             channel = -1;
-        else if (std::strcmp(argv[i], "--parent") == 0 && !ParseNumber(argv[i + 1], parent))
+        else if (std::strcmp(argv[i], "--parent") == 0 && !parseNumber(argv[i + 1], parent))
             parent = -1;
     }
     struct stat channelStat;
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tolvane-hilfe"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
-    LoadGermanTranslation(app);
+    loadGermanTranslation(app);
 
     // TOLVANE_HELP_TRACE names a file that gets a line for each request done (used by the tests).
     HelpServer server(int(channel), qEnvironmentVariable("TOLVANE_HELP_TRACE"));

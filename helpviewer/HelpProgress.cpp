@@ -30,7 +30,7 @@ void HelpProgress::Tick()
     }
 }
 
-void HelpProgress::SetHook(std::function<void()> hook)
+void HelpProgress::setHook(std::function<void()> hook)
 {
     Hook() = std::move(hook);
     Since().start();

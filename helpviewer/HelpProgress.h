@@ -11,6 +11,6 @@ constexpr int IntervalMs = 250;
 
 void Tick();
 // An empty hook stops the reports.
-void SetHook(std::function<void()> hook);
+void setHook(std::function<void()> hook);
 
 } // namespace HelpProgress

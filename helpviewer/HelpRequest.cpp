@@ -1,6 +1,6 @@
 #include "HelpRequest.h"
 
-QByteArray HelpFileOfRequest(const QByteArray& request)
+QByteArray helpFileOfRequest(const QByteArray& request)
 {
     // Folder names may hold ">" as well: only a ">" right after ".chm" that is followed by no further
     // folder starts the window name.

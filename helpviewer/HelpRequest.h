@@ -4,4 +4,4 @@
 
 // The help file of a request's file name "file.chm" or "file.chm>window" (the window type is not used);
 // empty for ">window".
-QByteArray HelpFileOfRequest(const QByteArray& request);
+QByteArray helpFileOfRequest(const QByteArray& request);

@@ -45,7 +45,7 @@ bool HelpServer::Start()
 
 void HelpServer::Readable()
 {
-    if (!HelpChannel::Receive(m_channel, m_in, std::numeric_limits<qsizetype>::max())) {
+    if (!HelpChannel::receive(m_channel, m_in, std::numeric_limits<qsizetype>::max())) {
         // The runtime closed the channel (close all, or the editor ended).
         End();
         return;
@@ -76,26 +76,26 @@ void HelpServer::Process()
 void HelpServer::Handle(const HelpChannel::Message& message)
 {
     // The runtime hears at least every second that the request is still being worked on.
-    HelpProgress::SetHook([this, id = message.id] { Answer(HelpChannel::Kind::Busy, id); });
+    HelpProgress::setHook([this, id = message.id] { Answer(HelpChannel::Kind::Busy, id); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto done = qScopeGuard([] {
-        HelpProgress::SetHook({});
+        HelpProgress::setHook({});
         QApplication::restoreOverrideCursor();
     });
     const QString fileName = QFile::decodeName(message.file);
-    HelpWindow* window = WindowFor(fileName);
+    HelpWindow* window = windowFor(fileName);
     if (!window) {
         Trace({QStringLiteral("failed"), fileName, QString::number(message.context)});
         Answer(HelpChannel::Kind::Failed, message.id);
         return;
     }
     if (!window->isVisible()) {
-        window->PlaceBeside(QRect(message.x, message.y, message.width, message.height));
+        window->placeBeside(QRect(message.x, message.y, message.width, message.height));
         window->show();
         // The window's layout gives the topic its width before the topic is laid out.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    window->ShowContext(message.context);
+    window->showContext(message.context);
     window->raise();
     window->activateWindow();
     auto* topic = window->findChild<QTextBrowser*>(QStringLiteral("Topic"));
@@ -110,7 +110,7 @@ void HelpServer::Handle(const HelpChannel::Message& message)
     Answer(HelpChannel::Kind::Shown, message.id);
 }
 
-HelpWindow* HelpServer::WindowFor(const QString& fileName)
+HelpWindow* HelpServer::windowFor(const QString& fileName)
 {
     m_windows.removeAll(nullptr);
     for (const auto& window : std::as_const(m_windows)) {
@@ -122,7 +122,7 @@ HelpWindow* HelpServer::WindowFor(const QString& fileName)
         return nullptr;
     auto* window = new HelpWindow(std::move(help), fileName);
     m_windows.append(window);
-    connect(window, &HelpWindow::OtherFileLinked, this, &HelpServer::OpenLinkedFile);
+    connect(window, &HelpWindow::OtherFileLinked, this, &HelpServer::openLinkedFile);
     // A window the user closed hands the keys back to the editor.
     connect(window, &QObject::destroyed, this, [this] {
         if (!m_ended)
@@ -131,21 +131,21 @@ HelpWindow* HelpServer::WindowFor(const QString& fileName)
     return window;
 }
 
-void HelpServer::OpenLinkedFile(const QString& fileName, const QByteArray& topic)
+void HelpServer::openLinkedFile(const QString& fileName, const QByteArray& topic)
 {
-    HelpWindow* window = WindowFor(fileName);
+    HelpWindow* window = windowFor(fileName);
     if (!window) {
         Trace({QStringLiteral("failed"), fileName, QString::fromUtf8(topic)});
         QMessageBox::warning(nullptr, QStringLiteral("HTML-Hilfe"),
                              QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(fileName));
         return;
     }
-    const auto path = window->ResolveTopic(topic);
+    const auto path = window->resolveTopic(topic);
     window->show();
     if (path)
-        window->ShowTopic(*path);
+        window->showTopic(*path);
     else
-        window->ShowContext(0);
+        window->showContext(0);
     window->raise();
     window->activateWindow();
     Trace({QStringLiteral("linked"), fileName, QString::fromUtf8(topic), window->windowTitle()});

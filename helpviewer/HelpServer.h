@@ -31,9 +31,9 @@ private:
     void Process();
     void Handle(const HelpChannel::Message& message);
     // The window of a file, opened when there is none; null when the file cannot be opened.
-    HelpWindow* WindowFor(const QString& fileName);
+    HelpWindow* windowFor(const QString& fileName);
     // A link in a help window into another help file.
-    void OpenLinkedFile(const QString& fileName, const QByteArray& topic);
+    void openLinkedFile(const QString& fileName, const QByteArray& topic);
     bool Answer(HelpChannel::Kind kind, quint32 id);
     void End();
     void Trace(const QStringList& fields);

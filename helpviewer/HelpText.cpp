@@ -10,7 +10,7 @@
 
 namespace {
 
-const QHash<QString, char32_t>& NamedEntities()
+const QHash<QString, char32_t>& namedEntities()
 {
     static const QHash<QString, char32_t> entities = [] {
         QHash<QString, char32_t> map{
@@ -47,7 +47,7 @@ const QHash<QString, char32_t>& NamedEntities()
     return entities;
 }
 
-bool IsNameChar(QChar c)
+bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':';
 }
@@ -86,7 +86,7 @@ public:
             if (tag.Closing)
                 ++pos;
             const qsizetype nameStart = pos;
-            while (pos < m_html.size() && IsNameChar(m_html[pos]))
+            while (pos < m_html.size() && isNameChar(m_html[pos]))
                 ++pos;
             if (pos == nameStart || !m_html[nameStart].isLetter()) {
                 // A '<' that starts no tag is text.
@@ -144,7 +144,7 @@ QString Collapse(QStringView text)
 
 } // namespace
 
-QString DecodeEntities(QStringView text)
+QString decodeEntities(QStringView text)
 {
     if (!text.contains(u'&'))
         return text.toString();
@@ -171,7 +171,7 @@ QString DecodeEntities(QStringView text)
             const uint value = digits.toUInt(&known, hex ? 16 : 10);
             known = known && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
             code = known ? char32_t(value) : 0;
-        } else if (auto it = NamedEntities().constFind(name.toString()); it != NamedEntities().cend()) {
+        } else if (auto it = namedEntities().constFind(name.toString()); it != namedEntities().cend()) {
             known = true;
             code = *it;
         }
@@ -185,7 +185,7 @@ QString DecodeEntities(QStringView text)
     return out;
 }
 
-QString HtmlToPlainText(QStringView html)
+QString htmlToPlainText(QStringView html)
 {
     QString out;
     bool space = false;
@@ -194,7 +194,7 @@ QString HtmlToPlainText(QStringView html)
     qsizetype textStart = 0;
     auto flush = [&](qsizetype end) {
         if (end > textStart)
-            AppendText(out, DecodeEntities(html.sliced(textStart, end - textStart)), space);
+            AppendText(out, decodeEntities(html.sliced(textStart, end - textStart)), space);
     };
     while (scanner.Next(tag)) {
         HelpProgress::Tick();
@@ -221,7 +221,7 @@ QString HtmlToPlainText(QStringView html)
     return out;
 }
 
-QString HtmlTitle(QStringView html)
+QString htmlTitle(QStringView html)
 {
     TagScanner scanner(html);
     Tag tag;
@@ -232,12 +232,12 @@ QString HtmlTitle(QStringView html)
         const qsizetype close = html.indexOf(u"</title", tag.End, Qt::CaseInsensitive);
         if (close < 0)
             return {};
-        return Collapse(DecodeEntities(html.sliced(tag.End, close - tag.End))).trimmed();
+        return Collapse(decodeEntities(html.sliced(tag.End, close - tag.End))).trimmed();
     }
     return {};
 }
 
-HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
+HtmlNesting measureNesting(QStringView html, int elementLimit, int tableLimit)
 {
     HtmlNesting deepest;
     HtmlScan::ElementStack open;
@@ -262,7 +262,7 @@ HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit)
     return deepest;
 }
 
-QString FoldForSearch(QStringView text, bool digraphs)
+QString foldForSearch(QStringView text, bool digraphs)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);

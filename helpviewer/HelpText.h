@@ -8,14 +8,14 @@
 
 // Character references ("&amp;", "&#252;", "&#xFC;", "&uuml;") replaced by their characters; unknown ones
 // stay as written.
-QString DecodeEntities(QStringView text);
+QString decodeEntities(QStringView text);
 
 // The text of a page as a reader sees it: tags dropped, blocks ending in line breaks, white space
 // collapsed, scripts, style sheets and the title left out.
-QString HtmlToPlainText(QStringView html);
+QString htmlToPlainText(QStringView html);
 
 // The page's <title>, with entities decoded and white space collapsed; empty when it has none.
-QString HtmlTitle(QStringView html);
+QString htmlTitle(QStringView html);
 
 // How deeply a page nests its elements and its tables, counted as a browser closes them (an open <li>,
 // <td>, <tr> or <p> ends at the next one). Measuring stops as soon as one of the limits is passed.
@@ -26,8 +26,8 @@ struct HtmlNesting
     // Table cells met before measuring stopped.
     qsizetype Cells = 0;
 };
-HtmlNesting MeasureNesting(QStringView html, int elementLimit, int tableLimit);
+HtmlNesting measureNesting(QStringView html, int elementLimit, int tableLimit);
 
 // Text prepared for searching: lower case; with digraphs, German umlauts become two letters
 // ("ä" → "ae") and without, their base letters ("ä" → "a"); "ß" becomes "ss" and other accents are dropped.
-QString FoldForSearch(QStringView text, bool digraphs);
+QString foldForSearch(QStringView text, bool digraphs);

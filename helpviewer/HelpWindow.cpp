@@ -37,7 +37,7 @@ constexpr int TopicRole = Qt::UserRole;
 constexpr int TopicKeyRole = Qt::UserRole + 1;
 
 // The archive path of a link written as "ms-its:file.chm::/topic.htm" or "mk:@MSITStore:file.chm::/x".
-QByteArray ArchivePathOf(const QUrl& url)
+QByteArray archivePathOf(const QUrl& url)
 {
     if (url.scheme() == Scheme)
         return url.path().toUtf8();
@@ -48,7 +48,7 @@ QByteArray ArchivePathOf(const QUrl& url)
 
 // The help file that a link "ms-its:other.chm::/topic.htm" names, as written; empty for a link into
 // the file shown.
-QString FileOfLink(const QUrl& url)
+QString fileOfLink(const QUrl& url)
 {
     if (url.scheme() == Scheme)
         return {};
@@ -67,7 +67,7 @@ QString FileOfLink(const QUrl& url)
 }
 
 // Stands in for a picture that is missing or cannot be decoded.
-QImage Placeholder()
+QImage placeholder()
 {
     QImage image(1, 1, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -75,18 +75,18 @@ QImage Placeholder()
 }
 
 // A page whose nesting Qt's layout cannot take, as paragraphs of its text.
-QString TextPage(const QString& html)
+QString textPage(const QString& html)
 {
-    QString page = QStringLiteral("<html><head><title>") + HtmlTitle(html).toHtmlEscaped() +
+    QString page = QStringLiteral("<html><head><title>") + htmlTitle(html).toHtmlEscaped() +
                    QStringLiteral("</title></head><body><p><i>Diese Seite ist zu tief verschachtelt und wird "
                                   "als reiner Text gezeigt.</i></p>");
-    const QString text = HtmlToPlainText(html);
+    const QString text = htmlToPlainText(html);
     for (QStringView line : QStringView(text).split(u'\n'))
         page += QStringLiteral("<p>") + line.toString().toHtmlEscaped() + QStringLiteral("</p>");
     return page + QStringLiteral("</body></html>");
 }
 
-QByteArray TopicKey(const QByteArray& archivePath)
+QByteArray topicKey(const QByteArray& archivePath)
 {
     return archivePath.toLower();
 }
@@ -101,14 +101,14 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
     // archive gets an empty resource of its kind instead.
     const auto empty = [type]() -> QVariant {
         if (type == QTextDocument::ImageResource)
-            return Placeholder();
+            return placeholder();
         if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
             return QStringLiteral("");
         return QByteArray("");
     };
     const QUrl base = document()->baseUrl().isValid() ? document()->baseUrl() : source();
     const QUrl url = name.isRelative() ? base.resolved(name) : name;
-    const QByteArray path = ArchivePathOf(url);
+    const QByteArray path = archivePathOf(url);
     if (path.isEmpty())
         return empty();
     const auto resolved = m_help.Resolve(path);
@@ -117,26 +117,26 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
     // The next part of a page shown in parts needs no second reading.
     const int part = QUrlQuery(url).queryItemValue(QStringLiteral("teil")).toInt();
     if (type == QTextDocument::HtmlResource && part > 0 && *resolved == m_partsPath && !m_parts.isEmpty())
-        return TextPart(*resolved, QString(), part);
+        return textPart(*resolved, QString(), part);
     const auto bytes = m_help.Read(*resolved);
     if (!bytes)
         return empty();
     switch (type) {
     case QTextDocument::ImageResource: {
         const QImage image = QImage::fromData(*bytes);
-        return image.isNull() ? Placeholder() : image;
+        return image.isNull() ? placeholder() : image;
     }
     case QTextDocument::StyleSheetResource:
-        return DecodeHelpText(*bytes, m_help.Encoding());
+        return decodeHelpText(*bytes, m_help.Encoding());
     case QTextDocument::HtmlResource: {
-        const QString html = DecodeHelpText(*bytes, m_help.Encoding());
+        const QString html = decodeHelpText(*bytes, m_help.Encoding());
         if (html.size() > MaxPageChars)
-            return TextPart(*resolved, html, part);
-        const HtmlNesting nesting = MeasureNesting(html, MaxElementDepth, MaxTableDepth);
+            return textPart(*resolved, html, part);
+        const HtmlNesting nesting = measureNesting(html, MaxElementDepth, MaxTableDepth);
         if (nesting.Cells > MaxTableCells)
-            return TextPart(*resolved, html, part);
+            return textPart(*resolved, html, part);
         if (nesting.Elements > MaxElementDepth || nesting.Tables > MaxTableDepth)
-            return TextPage(html);
+            return textPage(html);
         return html;
     }
     default:
@@ -144,13 +144,13 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
     }
 }
 
-QString ChmBrowser::TextPart(const QByteArray& path, const QString& html, int part)
+QString ChmBrowser::textPart(const QByteArray& path, const QString& html, int part)
 {
     if (path != m_partsPath || m_parts.isEmpty()) {
         m_partsPath = path;
-        m_partsTitle = HtmlTitle(html);
+        m_partsTitle = htmlTitle(html);
         m_parts.clear();
-        const QString text = HtmlToPlainText(html);
+        const QString text = htmlToPlainText(html);
         // Parts end at a line's end where there is one in reach.
         qsizetype start = 0;
         while (start < text.size()) {
@@ -170,7 +170,7 @@ QString ChmBrowser::TextPart(const QByteArray& path, const QString& html, int pa
     const int count = int(m_parts.size());
     part = std::clamp(part, 1, count);
     const auto link = [&](int to, const QString& text) {
-        QUrl url = HelpWindow::TopicUrl(path);
+        QUrl url = HelpWindow::topicUrl(path);
         url.setQuery(QStringLiteral("teil=%1").arg(to));
         return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text);
     };
@@ -227,8 +227,8 @@ void HelpWindow::buildBrowser()
     m_browser = new ChmBrowser(*m_help, this);
     m_browser->setObjectName(QStringLiteral("Topic"));
     m_browser->setOpenLinks(false);
-    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OpenLink);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::FollowTopic);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::openLink);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::followTopic);
 }
 
 void HelpWindow::buildContents()
@@ -236,16 +236,16 @@ void HelpWindow::buildContents()
     m_contents = new QTreeWidget;
     m_contents->setObjectName(QStringLiteral("Contents"));
     m_contents->header()->hide();
-    FillTree(m_contents, m_help->Contents());
+    fillTree(m_contents, m_help->Contents());
     if (m_help->Contents().size() <= MaxExpandedEntries)
         m_contents->expandAll();
     for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
         HelpProgress::Tick();
         const QString local = (*it)->data(0, TopicRole).toString();
-        const auto topic = EntryTopic(local);
+        const auto topic = entryTopic(local);
         if (!topic)
             continue;
-        const QByteArray key = TopicKey(*topic);
+        const QByteArray key = topicKey(*topic);
         (*it)->setData(0, TopicKeyRole, key);
         // The first entry of a topic stands for it.
         if (!m_contentsByTopic.contains(key))
@@ -254,8 +254,8 @@ void HelpWindow::buildContents()
         if (hash >= 0 && !m_contentsByTopic.contains(key.left(hash)))
             m_contentsByTopic.insert(key.left(hash), *it);
     }
-    connect(m_contents, &QTreeWidget::itemActivated, this, &HelpWindow::OpenEntry);
-    connect(m_contents, &QTreeWidget::itemClicked, this, &HelpWindow::OpenEntry);
+    connect(m_contents, &QTreeWidget::itemActivated, this, &HelpWindow::openEntry);
+    connect(m_contents, &QTreeWidget::itemClicked, this, &HelpWindow::openEntry);
 }
 
 QWidget* HelpWindow::buildIndexPage()
@@ -269,14 +269,14 @@ QWidget* HelpWindow::buildIndexPage()
     m_index->setObjectName(QStringLiteral("IndexList"));
     m_index->header()->hide();
     m_index->setRootIsDecorated(false);
-    FillTree(m_index, m_help->Index());
+    fillTree(m_index, m_help->Index());
     m_index->expandAll();
     auto* indexShow = new QPushButton(QStringLiteral("Anzeigen"));
     indexShow->setObjectName(QStringLiteral("IndexShow"));
-    connect(m_indexText, &QLineEdit::textEdited, this, &HelpWindow::FindInIndex);
-    connect(m_indexText, &QLineEdit::returnPressed, this, [this] { OpenEntry(m_index->currentItem()); });
-    connect(indexShow, &QPushButton::clicked, this, [this] { OpenEntry(m_index->currentItem()); });
-    connect(m_index, &QTreeWidget::itemActivated, this, &HelpWindow::OpenEntry);
+    connect(m_indexText, &QLineEdit::textEdited, this, &HelpWindow::findInIndex);
+    connect(m_indexText, &QLineEdit::returnPressed, this, [this] { openEntry(m_index->currentItem()); });
+    connect(indexShow, &QPushButton::clicked, this, [this] { openEntry(m_index->currentItem()); });
+    connect(m_index, &QTreeWidget::itemActivated, this, &HelpWindow::openEntry);
     auto* indexLayout = new QVBoxLayout(indexPage);
     indexLayout->addWidget(new QLabel(QStringLiteral("Schlüsselwort:")));
     indexLayout->addWidget(m_indexText);
@@ -301,9 +301,9 @@ QWidget* HelpWindow::buildSearchPage()
     connect(m_searchText, &QLineEdit::returnPressed, this, &HelpWindow::Search);
     connect(searchButton, &QPushButton::clicked, this, &HelpWindow::Search);
     connect(m_searchResults, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { ShowTopic(item->data(TopicRole).toByteArray()); });
+            [this](QListWidgetItem* item) { showTopic(item->data(TopicRole).toByteArray()); });
     connect(m_searchResults, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ShowTopic(item->data(TopicRole).toByteArray()); });
+            [this](QListWidgetItem* item) { showTopic(item->data(TopicRole).toByteArray()); });
     auto* searchLayout = new QVBoxLayout(searchPage);
     searchLayout->addWidget(new QLabel(QStringLiteral("Suchbegriffe:")));
     searchLayout->addWidget(m_searchText);
@@ -339,7 +339,7 @@ QToolBar* HelpWindow::buildToolBar()
     forward->setObjectName(QStringLiteral("Forward"));
     forward->setEnabled(false);
     QAction* home =
-        tools->addAction(QStringLiteral("Startseite"), this, [this] { ShowTopic(m_help->DefaultTopic()); });
+        tools->addAction(QStringLiteral("Startseite"), this, [this] { showTopic(m_help->defaultTopic()); });
     home->setObjectName(QStringLiteral("Home"));
     QAction* print = tools->addAction(QStringLiteral("Drucken"), this, &HelpWindow::Print);
     print->setObjectName(QStringLiteral("Print"));
@@ -350,7 +350,7 @@ QToolBar* HelpWindow::buildToolBar()
 
 HelpWindow::~HelpWindow() = default;
 
-QUrl HelpWindow::TopicUrl(const QByteArray& archivePath)
+QUrl HelpWindow::topicUrl(const QByteArray& archivePath)
 {
     QUrl url;
     url.setScheme(Scheme);
@@ -361,19 +361,19 @@ QUrl HelpWindow::TopicUrl(const QByteArray& archivePath)
     return url;
 }
 
-void HelpWindow::ShowContext(quint32 context)
+void HelpWindow::showContext(quint32 context)
 {
-    ShowTopic(m_help->ContextTopic(context).value_or(m_help->DefaultTopic()));
+    showTopic(m_help->contextTopic(context).value_or(m_help->defaultTopic()));
 }
 
-void HelpWindow::ShowTopic(const QByteArray& archivePath)
+void HelpWindow::showTopic(const QByteArray& archivePath)
 {
     if (archivePath.isEmpty())
         return;
-    m_browser->setSource(TopicUrl(archivePath), QTextDocument::HtmlResource);
+    m_browser->setSource(topicUrl(archivePath), QTextDocument::HtmlResource);
 }
 
-void HelpWindow::PlaceBeside(const QRect& editor)
+void HelpWindow::placeBeside(const QRect& editor)
 {
     QScreen* screen = editor.isValid() ? QGuiApplication::screenAt(editor.center()) : nullptr;
     if (!screen)
@@ -400,12 +400,12 @@ void HelpWindow::PlaceBeside(const QRect& editor)
     move(x, y);
 }
 
-std::optional<QByteArray> HelpWindow::ResolveTopic(const QByteArray& topic) const
+std::optional<QByteArray> HelpWindow::resolveTopic(const QByteArray& topic) const
 {
-    return m_help->ResolveTopic(topic);
+    return m_help->resolveTopic(topic);
 }
 
-bool HelpWindow::PrintTopic(QPrinter* printer)
+bool HelpWindow::printTopic(QPrinter* printer)
 {
     m_browser->print(printer);
     return printer->printerState() != QPrinter::Error;
@@ -423,11 +423,11 @@ void HelpWindow::Print()
     dialog.setOption(QAbstractPrintDialog::PrintSelection, m_browser->textCursor().hasSelection());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintTopic(m_printer.get()))
+    if (!printTopic(m_printer.get()))
         QMessageBox::warning(this, windowTitle(), QStringLiteral("Das Thema konnte nicht gedruckt werden."));
 }
 
-void HelpWindow::FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
+void HelpWindow::fillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
 {
     // The last item of each depth; an entry hangs below the last item one level up. Items are built
     // before the tree gets them, which is much faster for large sitemaps.
@@ -450,7 +450,7 @@ void HelpWindow::FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries)
     tree->addTopLevelItems(topLevel);
 }
 
-std::optional<QByteArray> HelpWindow::EntryTopic(const QString& local) const
+std::optional<QByteArray> HelpWindow::entryTopic(const QString& local) const
 {
     if (local.isEmpty())
         return std::nullopt;
@@ -458,22 +458,22 @@ std::optional<QByteArray> HelpWindow::EntryTopic(const QString& local) const
     // "ms-its:file.chm::/topic.htm" names a topic of this file as well.
     if (const qsizetype separator = path.indexOf("::"); separator >= 0)
         path = path.mid(separator + 2);
-    return m_help->ResolveTopic(path);
+    return m_help->resolveTopic(path);
 }
 
-void HelpWindow::OpenEntry(QTreeWidgetItem* item)
+void HelpWindow::openEntry(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    if (auto topic = EntryTopic(item->data(0, TopicRole).toString()))
-        ShowTopic(*topic);
+    if (auto topic = entryTopic(item->data(0, TopicRole).toString()))
+        showTopic(*topic);
 }
 
-void HelpWindow::FollowTopic(const QUrl& url)
+void HelpWindow::followTopic(const QUrl& url)
 {
     if (url.scheme() != Scheme)
         return;
-    const QByteArray path = TopicKey(url.path().toUtf8());
+    const QByteArray path = topicKey(url.path().toUtf8());
     const QByteArray anchored = url.hasFragment() ? path + '#' + url.fragment().toUtf8().toLower() : path;
     // The chosen entry stays chosen when several entries name the topic.
     if (QTreeWidgetItem* current = m_contents->currentItem();
@@ -491,17 +491,17 @@ void HelpWindow::FollowTopic(const QUrl& url)
     m_contents->scrollToItem(item);
 }
 
-void HelpWindow::FindInIndex(const QString& text)
+void HelpWindow::findInIndex(const QString& text)
 {
     // "ü" is found typed as "ü", "ue" or "u".
-    const QString digraphs = FoldForSearch(text.trimmed(), true);
-    const QString letters = FoldForSearch(text.trimmed(), false);
+    const QString digraphs = foldForSearch(text.trimmed(), true);
+    const QString letters = foldForSearch(text.trimmed(), false);
     if (digraphs.isEmpty())
         return;
     if (m_indexKeys.empty()) {
         // Folded once, at the first keyword typed.
         for (QTreeWidgetItemIterator it(m_index); *it; ++it)
-            m_indexKeys.push_back({FoldForSearch((*it)->text(0), true), FoldForSearch((*it)->text(0), false), *it});
+            m_indexKeys.push_back({foldForSearch((*it)->text(0), true), foldForSearch((*it)->text(0), false), *it});
     }
     for (const auto& [keyDigraphs, keyLetters, item] : m_indexKeys) {
         if (keyDigraphs.startsWith(digraphs) || keyLetters.startsWith(letters)) {
@@ -516,9 +516,9 @@ void HelpWindow::Search()
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList digraphWords =
-        FoldForSearch(m_searchText->text(), true).split(space, Qt::SkipEmptyParts);
+        foldForSearch(m_searchText->text(), true).split(space, Qt::SkipEmptyParts);
     const QStringList letterWords =
-        FoldForSearch(m_searchText->text(), false).split(space, Qt::SkipEmptyParts);
+        foldForSearch(m_searchText->text(), false).split(space, Qt::SkipEmptyParts);
     m_searchResults->clear();
     if (digraphWords.isEmpty()) {
         m_searchStatus->clear();
@@ -531,15 +531,15 @@ void HelpWindow::Search()
             const auto bytes = m_help->Read(path);
             if (!bytes)
                 continue;
-            const QString html = DecodeHelpText(*bytes, m_help->Encoding());
+            const QString html = decodeHelpText(*bytes, m_help->Encoding());
             SearchPage page;
             page.Path = path;
-            page.Title = HtmlTitle(html);
+            page.Title = htmlTitle(html);
             if (page.Title.isEmpty())
                 page.Title = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
-            const QString text = page.Title + u'\n' + HtmlToPlainText(html);
-            page.Digraphs = FoldForSearch(text, true);
-            page.Letters = FoldForSearch(text, false);
+            const QString text = page.Title + u'\n' + htmlToPlainText(html);
+            page.Digraphs = foldForSearch(text, true);
+            page.Letters = foldForSearch(text, false);
             m_searchPages.push_back(std::move(page));
         }
         m_searchPagesRead = true;
@@ -572,7 +572,7 @@ void HelpWindow::Search()
         m_searchResults->setCurrentRow(0);
 }
 
-void HelpWindow::OpenLink(const QUrl& link)
+void HelpWindow::openLink(const QUrl& link)
 {
     const QUrl url = link.isRelative() ? m_browser->source().resolved(link) : link;
     // A part of a page shown in parts.
@@ -580,9 +580,9 @@ void HelpWindow::OpenLink(const QUrl& link)
         m_browser->setSource(url, QTextDocument::HtmlResource);
         return;
     }
-    const QByteArray path = ArchivePathOf(url);
+    const QByteArray path = archivePathOf(url);
     // A link into another help file opens that file (its own window), resolved beside this one.
-    if (const QString other = FileOfLink(url); !other.isEmpty() && !path.isEmpty()) {
+    if (const QString other = fileOfLink(url); !other.isEmpty() && !path.isEmpty()) {
         const QFileInfo here(m_fileName);
         const QString file = QFileInfo(here.dir(), other).absoluteFilePath();
         if (QFileInfo(file) != here) {
@@ -592,7 +592,7 @@ void HelpWindow::OpenLink(const QUrl& link)
     }
     if (!path.isEmpty()) {
         if (auto resolved = m_help->Resolve(path)) {
-            ShowTopic(*resolved + (url.hasFragment() ? "#" + url.fragment().toUtf8() : QByteArray()));
+            showTopic(*resolved + (url.hasFragment() ? "#" + url.fragment().toUtf8() : QByteArray()));
             return;
         }
     }

@@ -40,7 +40,7 @@ public:
     static constexpr qsizetype PartChars = 100000;
 
 private:
-    QString TextPart(const QByteArray& path, const QString& html, int part);
+    QString textPart(const QByteArray& path, const QString& html, int part);
 
     const ChmHelpFile& m_help;
     // The parts of the last page shown in parts.
@@ -60,17 +60,17 @@ public:
 
     const QString& FileName() const { return m_fileName; }
     // Shows the topic of a context number, or the default topic when the file has none for it.
-    void ShowContext(quint32 context);
-    void ShowTopic(const QByteArray& archivePath);
-    // The archive path of a topic path of this file (see ChmHelpFile::ResolveTopic).
-    std::optional<QByteArray> ResolveTopic(const QByteArray& topic) const;
+    void showContext(quint32 context);
+    void showTopic(const QByteArray& archivePath);
+    // The archive path of a topic path of this file (see ChmHelpFile::resolveTopic).
+    std::optional<QByteArray> resolveTopic(const QByteArray& topic) const;
     // Moves the window beside the editor's window (screen coordinates) on its screen: to its right or
     // left where there is more room, else to the screen's right edge.
-    void PlaceBeside(const QRect& editor);
+    void placeBeside(const QRect& editor);
     // Prints the topic shown; false when the printer reported an error.
-    bool PrintTopic(QPrinter* printer);
+    bool printTopic(QPrinter* printer);
 
-    static QUrl TopicUrl(const QByteArray& archivePath);
+    static QUrl topicUrl(const QByteArray& archivePath);
 
 signals:
     // A link names a topic of another help file (file: absolute path; topic: archive path, maybe with
@@ -99,14 +99,14 @@ private:
     QWidget* buildSearchPage();
     void buildTabs(QWidget* indexPage, QWidget* searchPage);
     QToolBar* buildToolBar();
-    void FillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries);
-    void OpenEntry(QTreeWidgetItem* item);
-    void OpenLink(const QUrl& url);
-    void FollowTopic(const QUrl& url);
-    void FindInIndex(const QString& text);
+    void fillTree(QTreeWidget* tree, const QList<SitemapEntry>& entries);
+    void openEntry(QTreeWidgetItem* item);
+    void openLink(const QUrl& url);
+    void followTopic(const QUrl& url);
+    void findInIndex(const QString& text);
     void Search();
     void Print();
-    std::optional<QByteArray> EntryTopic(const QString& local) const;
+    std::optional<QByteArray> entryTopic(const QString& local) const;
 
     std::unique_ptr<ChmHelpFile> m_help;
     QString m_fileName;
@@ -120,7 +120,7 @@ private:
     QLabel* m_searchStatus = nullptr;
     // Contents items by the lower-case archive path of their topic, with and without the anchor.
     QHash<QByteArray, QTreeWidgetItem*> m_contentsByTopic;
-    // The index items with their text folded both ways for FindInIndex, in the order of the tree.
+    // The index items with their text folded both ways for findInIndex, in the order of the tree.
     struct IndexKey
     {
         QString Digraphs;

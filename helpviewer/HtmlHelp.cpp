@@ -34,7 +34,7 @@ HH_EXPORT void* HtmlHelpA(void* /*owner*/, const char* file, unsigned command, s
         if (!file || !*file)
             return nullptr;
         // "file.chm>window": the window type is not used.
-        const QByteArray name = HelpFileOfRequest(file);
+        const QByteArray name = helpFileOfRequest(file);
         if (name.isEmpty())
             return nullptr;
         const QString path = QFileInfo(QFile::decodeName(name)).absoluteFilePath();

@@ -20,7 +20,7 @@ public:
     virtual QWidget* Widget() const = 0;
     virtual int Count() const = 0;
     virtual QAction* Action(int index) const = 0;
-    virtual QRect LineRect(int index) const = 0; // widget coordinates
+    virtual QRect lineRect(int index) const = 0; // widget coordinates
     virtual bool Hidden(int index) const = 0;
     virtual bool Pressed(int index) const = 0;
     virtual bool Focused(int index) const = 0;
@@ -70,7 +70,7 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name:
-            return m_action->isSeparator() ? QString() : WithoutMnemonic(m_action->text());
+            return m_action->isSeparator() ? QString() : withoutMnemonic(m_action->text());
         case QAccessible::Accelerator:
             return m_owner->ShortcutOf(Index());
         default:
@@ -83,7 +83,7 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect r = m_owner->LineRect(Index());
+        const QRect r = m_owner->lineRect(Index());
         return QRect(m_widget->mapToGlobal(r.topLeft()), r.size());
     }
 
@@ -177,7 +177,7 @@ public:
     {
         const QPoint pos = widget()->mapFromGlobal(QPoint(x, y));
         for (int i = 0; i < Count(); ++i)
-            if (!Hidden(i) && LineRect(i).contains(pos))
+            if (!Hidden(i) && lineRect(i).contains(pos))
                 return child(i);
         return nullptr;
     }
@@ -200,7 +200,7 @@ public:
 
     int Count() const override { return Bar()->ItemCount(); }
     QAction* Action(int index) const override { return Bar()->ItemAction(index); }
-    QRect LineRect(int index) const override { return Bar()->ItemRect(index); }
+    QRect lineRect(int index) const override { return Bar()->ItemRect(index); }
     bool Hidden(int index) const override { return Bar()->ItemHidden(index); }
     bool Pressed(int index) const override
     {
@@ -225,7 +225,7 @@ public:
 
     int Count() const override { return Popup()->EntryCount(); }
     QAction* Action(int index) const override { return Popup()->Entry(index); }
-    QRect LineRect(int index) const override { return Popup()->EntryRect(index); }
+    QRect lineRect(int index) const override { return Popup()->EntryRect(index); }
     bool Hidden(int) const override { return false; }
     bool Pressed(int) const override { return false; }
     bool Focused(int index) const override { return Popup()->Highlighted() == index; }
@@ -233,7 +233,7 @@ public:
     QString ShortcutOf(int index) const override
     {
         QAction* action = Action(index);
-        return action && !action->shortcut().isEmpty() ? ShortcutText(action->shortcut()) : QString();
+        return action && !action->shortcut().isEmpty() ? shortcutText(action->shortcut()) : QString();
     }
     QWidget* PopupOf(int index) const override
     {
@@ -253,7 +253,7 @@ private:
     TbsSkinPopup* Popup() const { return static_cast<TbsSkinPopup*>(widget()); }
 };
 
-QAccessibleInterface* SkinFactory(const QString& className, QObject* object)
+QAccessibleInterface* skinFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("TbsSkinMainMenuBar"))
         if (auto* bar = qobject_cast<TbsSkinMainMenuBar*>(object))
@@ -266,10 +266,10 @@ QAccessibleInterface* SkinFactory(const QString& className, QObject* object)
 
 } // namespace
 
-void InstallSkinAccessibility()
+void installSkinAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(SkinFactory);
+        QAccessible::installFactory(skinFactory);
         return true;
     }();
     Q_UNUSED(installed);

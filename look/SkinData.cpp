@@ -79,7 +79,7 @@ private:
     qsizetype m_pos = 0;
 };
 
-void ParseDescription(const QByteArray& text, SkinContent& content)
+void parseDescription(const QByteArray& text, SkinContent& content)
 {
     QString section;
     for (const QByteArray& rawLine : text.split('\n')) {
@@ -138,7 +138,7 @@ bool SkinContent::Decode(QByteArrayView compressed, SkinContent& content)
     QByteArray description;
     if (!reader.Block(description) || !reader.AtEnd())
         return false;
-    ParseDescription(description, decoded);
+    parseDescription(description, decoded);
     content = std::move(decoded);
     return true;
 }
@@ -208,7 +208,7 @@ QImage TbsSkinData::Picture(const QString& section, const QString& key) const
     return m_content.pictures.value(Value(section, key));
 }
 
-void DrawTiled(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src)
+void drawTiled(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src)
 {
     if (image.isNull() || src.isEmpty() || dst.isEmpty())
         return;
@@ -220,7 +220,7 @@ void DrawTiled(QPainter& painter, const QRect& dst, const QImage& image, const Q
     painter.restore();
 }
 
-void DrawStretched(QPainter& painter, const QRect& dst, const QImage& image, int ends)
+void drawStretched(QPainter& painter, const QRect& dst, const QImage& image, int ends)
 {
     if (image.isNull() || dst.isEmpty())
         return;
@@ -233,7 +233,7 @@ void DrawStretched(QPainter& painter, const QRect& dst, const QImage& image, int
                       QRect(image.width() - e, 0, e, h));
 }
 
-void DrawNinePart(QPainter& painter, const QRect& dst, const QImage& image, int ends)
+void drawNinePart(QPainter& painter, const QRect& dst, const QImage& image, int ends)
 {
     if (image.isNull() || dst.isEmpty())
         return;

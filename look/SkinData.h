@@ -80,8 +80,8 @@ private:
 
 // Draws part src of image into dst, tiled from dst's top-left corner.
 class QPainter;
-void DrawTiled(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src);
+void drawTiled(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src);
 // Draws image stretched into dst, keeping `ends` pixels at the left and right fixed.
-void DrawStretched(QPainter& painter, const QRect& dst, const QImage& image, int ends);
+void drawStretched(QPainter& painter, const QRect& dst, const QImage& image, int ends);
 // Draws image into dst as nine parts: corners of `ends` pixels fixed, edges and middle stretched.
-void DrawNinePart(QPainter& painter, const QRect& dst, const QImage& image, int ends);
+void drawNinePart(QPainter& painter, const QRect& dst, const QImage& image, int ends);

@@ -26,7 +26,7 @@ constexpr int PlainLeft = 5;
 constexpr int PlainRight = 5;
 constexpr int PlainBottom = 8;
 
-QFont ArialBold14()
+QFont arialBold14()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
@@ -38,8 +38,8 @@ QFont ArialBold14()
 
 TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget* form) : QObject(form), m_form(form)
 {
-    DefCaptionFont = ArialBold14();
-    DefInActiveCaptionFont = ArialBold14();
+    DefCaptionFont = arialBold14();
+    DefInActiveCaptionFont = arialBold14();
     DefCaptionColor = form->palette().color(QPalette::ButtonText);
     DefInActiveCaptionColor = form->palette().color(QPalette::Dark);
     DefMenuItemFont = QFont(QStringLiteral("Arial"));

@@ -22,7 +22,7 @@ struct FramePart
     bool tiled;
 };
 
-QList<FramePart> FrameParts(const TbsSkinData& skin, const QSize& picture, const QSize& window, int left,
+QList<FramePart> frameParts(const TbsSkinData& skin, const QSize& picture, const QSize& window, int left,
                             int right)
 {
     const QPoint lt = skin.Point(SkinForm, QStringLiteral("LTPoint"));
@@ -56,9 +56,9 @@ void TbsBusinessSkinForm::Paint(QPainter& painter) const
 {
     const QImage main = m_skin->Picture(SkinForm, QStringLiteral("Picture"));
     for (const FramePart& part :
-         FrameParts(*m_skin, main.size(), m_form->size(), BorderLeft(), BorderRight())) {
+         frameParts(*m_skin, main.size(), m_form->size(), BorderLeft(), BorderRight())) {
         if (part.tiled)
-            DrawTiled(painter, part.target, main, part.source);
+            drawTiled(painter, part.target, main, part.source);
         else
             painter.drawImage(part.target.topLeft(), main, part.source);
     }
@@ -101,7 +101,7 @@ QRegion TbsBusinessSkinForm::OutlineRegion(const QSize& size) const
     // collected as runs of pixels and taken away in one step; parts without white pixels cost nothing.
     auto outside = [&mask](const QPoint& p) { return mask.valid(p) && qGray(mask.pixel(p)) > 127; };
     QList<QRect> runs;
-    for (const FramePart& part : FrameParts(*m_skin, mask.size(), size, BorderLeft(), BorderRight())) {
+    for (const FramePart& part : frameParts(*m_skin, mask.size(), size, BorderLeft(), BorderRight())) {
         const int sw = std::max(1, part.source.width());
         const int sh = std::max(1, part.source.height());
         bool any = false;

@@ -20,7 +20,7 @@ namespace {
 const QString Bar = QStringLiteral("MAINMENUBAR");
 
 // F10 alone, or Alt without Ctrl and Meta: the only keys the bar takes.
-bool IsBarKey(const QKeyEvent* key)
+bool isBarKey(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_F10)
@@ -35,7 +35,7 @@ TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
     DefItemFont = QFont(QStringLiteral("Arial"));
     DefItemFont.setPixelSize(14);
     setAccessibleName(QStringLiteral("Menüleiste"));
-    InstallSkinAccessibility();
+    installSkinAccessibility();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_fadeTimer, &QTimer::timeout, this, &TbsSkinMainMenuBar::FadeStep);
@@ -123,7 +123,7 @@ void TbsSkinMainMenuBar::RebuildItems()
                 continue;
             MenuItem item;
             item.action = action;
-            item.width = metrics.horizontalAdvance(WithoutMnemonic(action->text())) + margin;
+            item.width = metrics.horizontalAdvance(withoutMnemonic(action->text())) + margin;
             m_items.append(item);
         }
     }
@@ -138,7 +138,7 @@ bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
         return false;
     // Every key press of the program passes here: the keys the bar never takes leave at once.
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!IsBarKey(key))
+    if (!isBarKey(key))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* form = parentWidget();
@@ -275,7 +275,7 @@ void TbsSkinMainMenuBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     const bool skinned = m_skin && !m_skin->Empty();
     if (skinned)
-        DrawStretched(p, rect(), m_skin->Picture(Bar, QStringLiteral("Picture")), 0);
+        drawStretched(p, rect(), m_skin->Picture(Bar, QStringLiteral("Picture")), 0);
     else
         p.fillRect(rect(), palette().color(QPalette::Button));
     const int ends = skinned ? m_skin->Int(Bar, QStringLiteral("ItemPictureEnds"), 3) : 3;
@@ -286,13 +286,13 @@ void TbsSkinMainMenuBar::paintEvent(QPaintEvent*)
             continue;
         if (i == m_pressed) {
             if (skinned)
-                DrawStretched(p, item.rect, m_skin->Picture(Bar, QStringLiteral("ItemDownPicture")), ends);
+                drawStretched(p, item.rect, m_skin->Picture(Bar, QStringLiteral("ItemDownPicture")), ends);
             else
                 p.fillRect(item.rect, palette().color(QPalette::Dark));
         } else if (item.fade > 0) {
             p.setOpacity(double(item.fade) / FadeSteps());
             if (skinned)
-                DrawStretched(p, item.rect, m_skin->Picture(Bar, QStringLiteral("ItemActivePicture")), ends);
+                drawStretched(p, item.rect, m_skin->Picture(Bar, QStringLiteral("ItemActivePicture")), ends);
             else
                 p.fillRect(item.rect, palette().color(QPalette::Highlight));
             p.setOpacity(1);
@@ -432,7 +432,7 @@ void TbsSkinMainMenuBar::PressItem(int index, bool byKey, bool buttonDown)
     if (!action || !action->menu() || m_pressed != index)
         return;
     auto* popup = new TbsSkinPopup(action->menu()->actions(), PopupSkin(), PopupFont(), PopupItemHeight());
-    popup->setAccessibleName(WithoutMnemonic(action->text()));
+    popup->setAccessibleName(withoutMnemonic(action->text()));
     ShowPopup(popup, item, index, buttonDown && !byKey);
     // Opened from the keyboard, the first entry is highlighted.
     if (byKey)

@@ -33,7 +33,7 @@ QChar Mnemonic(const QString& text)
 
 } // namespace
 
-QString WithoutMnemonic(QString text)
+QString withoutMnemonic(QString text)
 {
     text.replace(QLatin1String("&&"), QLatin1String("\x01"));
     text.remove(u'&');
@@ -41,7 +41,7 @@ QString WithoutMnemonic(QString text)
     return text;
 }
 
-QString ShortcutText(const QKeySequence& shortcut)
+QString shortcutText(const QKeySequence& shortcut)
 {
     static const QHash<QString, QString> german = {
         {"Ctrl", "Strg"},           {"Shift", "Umschalt"},  {"Ins", "Einfg"},       {"Del", "Entf"},
@@ -70,7 +70,7 @@ TbsSkinPopup::TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* sk
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_skin(skin), m_font(font),
       m_parentPopup(parentPopup)
 {
-    InstallSkinAccessibility();
+    installSkinAccessibility();
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFont(font);
@@ -94,10 +94,10 @@ TbsSkinPopup::TbsSkinPopup(const QList<QAction*>& actions, const TbsSkinData* sk
         m_entries.append({action, separator, y, h});
         y += h;
         if (!separator) {
-            captionWidth = std::max(captionWidth, metrics.horizontalAdvance(WithoutMnemonic(action->text())));
+            captionWidth = std::max(captionWidth, metrics.horizontalAdvance(withoutMnemonic(action->text())));
             if (!action->shortcut().isEmpty())
                 shortcutWidth =
-                    std::max(shortcutWidth, metrics.horizontalAdvance(ShortcutText(action->shortcut())));
+                    std::max(shortcutWidth, metrics.horizontalAdvance(shortcutText(action->shortcut())));
         }
     }
     m_width = std::max(100, textLeft + captionWidth + (shortcutWidth ? gap + shortcutWidth : 0) + textRight);
@@ -228,7 +228,7 @@ void TbsSkinPopup::paintEvent(QPaintEvent*)
 void TbsSkinPopup::paintBackground(QPainter& p, bool skinned)
 {
     if (skinned) {
-        DrawNinePart(p, rect(), m_skin->Picture(PopupSection, QStringLiteral("Picture")),
+        drawNinePart(p, rect(), m_skin->Picture(PopupSection, QStringLiteral("Picture")),
                      m_skin->Int(PopupSection, QStringLiteral("PictureEnds"), 3));
     } else {
         p.fillRect(rect(), palette().color(QPalette::Base));
@@ -240,7 +240,7 @@ void TbsSkinPopup::paintBackground(QPainter& p, bool skinned)
 void TbsSkinPopup::paintDivider(QPainter& p, const QRect& r, bool skinned)
 {
     if (skinned)
-        DrawStretched(p, r.adjusted(1, 0, -1, 0),
+        drawStretched(p, r.adjusted(1, 0, -1, 0),
                       m_skin->Picture(PopupSection, QStringLiteral("DividerPicture")), 0);
     else
         p.fillRect(QRect(r.left() + 2, r.center().y(), r.width() - 4, 1), palette().color(QPalette::Mid));
@@ -252,7 +252,7 @@ void TbsSkinPopup::paintItem(QPainter& p, int index, const QRect& r, int textLef
     QAction* action = m_entries[index].action;
     if (index == m_highlighted) {
         if (skinned)
-            DrawStretched(p, r, m_skin->Picture(PopupSection, QStringLiteral("ItemActivePicture")), 3);
+            drawStretched(p, r, m_skin->Picture(PopupSection, QStringLiteral("ItemActivePicture")), 3);
         else
             p.fillRect(r, palette().color(QPalette::Highlight));
     }
@@ -264,7 +264,7 @@ void TbsSkinPopup::paintItem(QPainter& p, int index, const QRect& r, int textLef
                action->text());
     if (!action->shortcut().isEmpty())
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                   ShortcutText(action->shortcut()));
+                   shortcutText(action->shortcut()));
     if (action->menu()) {
         const QImage arrow =
             skinned ? m_skin->Picture(PopupSection, QStringLiteral("ArrowPicture")) : QImage();

@@ -11,10 +11,10 @@ class QPainter;
 class TbsSkinData;
 
 // The German key names of a shortcut ("Strg+C", "Einfg", "Entf").
-QString ShortcutText(const QKeySequence& shortcut);
+QString shortcutText(const QKeySequence& shortcut);
 
 // A caption as shown: its '&' marks removed, "&&" kept as one '&'.
-QString WithoutMnemonic(QString text);
+QString withoutMnemonic(QString text);
 
 // A skinned drop-down: one line per action, dividers for separators. Choosing an entry closes every
 // open drop-down first and then triggers the entry if it is enabled. An entry that has a menu of its

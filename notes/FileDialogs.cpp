@@ -43,13 +43,13 @@ private:
 
 } // namespace
 
-QFileDialog* CreateFileDialog(QWidget* parent, const char* objectName, bool forSaving)
+QFileDialog* createFileDialog(QWidget* parent, const char* objectName, bool forSaving)
 {
     auto* dialog = new QFileDialog(parent);
     dialog->setObjectName(QLatin1String(objectName));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    // The entries carry their patterns twice (see SetDialogFilter); only the text part is shown.
+    // The entries carry their patterns twice (see setDialogFilter); only the text part is shown.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -57,7 +57,7 @@ QFileDialog* CreateFileDialog(QWidget* parent, const char* objectName, bool forS
     return dialog;
 }
 
-void SetDialogFilter(QFileDialog& dialog, const QString& filter, const QString& defaultExtension)
+void setDialogFilter(QFileDialog& dialog, const QString& filter, const QString& defaultExtension)
 {
     // Each entry becomes "text (patterns)"; the dialog shows the text alone and matches the patterns.
     // "*.*" means every file, which is "*" to the dialog.
@@ -70,13 +70,13 @@ void SetDialogFilter(QFileDialog& dialog, const QString& filter, const QString& 
                 p = QStringLiteral("*");
         entries << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
-    const int selected = dialog.nameFilters() == entries ? SelectedFilterIndex(dialog) : 0;
+    const int selected = dialog.nameFilters() == entries ? selectedFilterIndex(dialog) : 0;
     dialog.setNameFilters(entries);
-    SelectFilterIndex(dialog, selected);
+    selectFilterIndex(dialog, selected);
     dialog.setDefaultSuffix(defaultExtension);
 }
 
-int SelectedFilterIndex(const QFileDialog& dialog)
+int selectedFilterIndex(const QFileDialog& dialog)
 {
     // The dialog names the selected entry by its whole filter or, with its details hidden, by the text
     // alone.
@@ -90,16 +90,16 @@ int SelectedFilterIndex(const QFileDialog& dialog)
     return 0;
 }
 
-void SelectFilterIndex(QFileDialog& dialog, int index)
+void selectFilterIndex(QFileDialog& dialog, int index)
 {
     const QStringList entries = dialog.nameFilters();
     if (index >= 0 && index < entries.size())
         dialog.selectNameFilter(entries[index]);
 }
 
-QString RunFileDialog(QFileDialog& dialog)
+QString runFileDialog(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return ResolveDialogPath(dialog.selectedFiles().constFirst());
+    return resolveDialogPath(dialog.selectedFiles().constFirst());
 }

@@ -9,13 +9,13 @@
 #include <QUrl>
 #include <QWidget>
 
-QStringList DroppedFiles(const QMimeData* data)
+QStringList droppedFiles(const QMimeData* data)
 {
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        const QString file = LocalFileFromUrl(url); // bytes of names that are not UTF-8 kept
+        const QString file = localFileFromUrl(url); // bytes of names that are not UTF-8 kept
         if (file.isEmpty())
             return {};
         files << file;
@@ -40,7 +40,7 @@ bool TFileDropFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedFiles(drag->mimeData()).isEmpty())
+        if (droppedFiles(drag->mimeData()).isEmpty())
             break;
         // Files are opened, never moved: the source keeps them.
         drag->setDropAction(Qt::CopyAction);
@@ -49,7 +49,7 @@ bool TFileDropFilter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = DroppedFiles(drop->mimeData());
+        const QStringList files = droppedFiles(drop->mimeData());
         if (files.isEmpty())
             break;
         drop->setDropAction(Qt::CopyAction);

@@ -10,7 +10,7 @@ class QWidget;
 
 // The local files that dragged data names, in its order; empty when it names anything else as well
 // (web addresses, text without addresses).
-QStringList DroppedFiles(const QMimeData* data);
+QStringList droppedFiles(const QMimeData* data);
 
 // Takes drops of local files on the widgets it watches and hands their paths on, after the drop has
 // ended. Every other drag (text within or between notes) goes on to the widget as before.

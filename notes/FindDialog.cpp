@@ -383,8 +383,8 @@ void TFindDialog::ErsetzenClick()
     Application->Run([&] {
         const TSearchOptions options = Options();
         QTextCursor cursor = editor->textCursor();
-        if (SelectionMatches(cursor, options)) {
-            ReplaceSelection(cursor, m_replaceEdit->text());
+        if (selectionMatches(cursor, options)) {
+            replaceSelection(cursor, m_replaceEdit->text());
             editor->setTextCursor(cursor);
         }
         Find(editor, options);

@@ -35,7 +35,7 @@ namespace {
 QString openError(const QString& path, int errnum)
 {
     return QStringLiteral("Datei %1 kann nicht geöffnet werden. %2")
-        .arg(DisplayFileName(path), SystemErrorText(errnum));
+        .arg(displayFileName(path), systemErrorText(errnum));
 }
 
 QString createError(const QString& path, int errnum)
@@ -44,7 +44,7 @@ QString createError(const QString& path, int errnum)
     if (errnum == ENOENT)
         errnum = ENOTDIR;
     return QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2")
-        .arg(DisplayFileName(path), SystemErrorText(errnum));
+        .arg(displayFileName(path), systemErrorText(errnum));
 }
 
 const QString loadFailed = QStringLiteral("Das Laden des Streams ist misslungen");
@@ -102,7 +102,7 @@ QByteArray readAll(const QString& path)
     // A FIFO or device could block the open or every read; it is opened without waiting and refused
     // like a folder: only a regular file is read.
     Fd file;
-    file.fd = ::open(LocalFileBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    file.fd = ::open(localFileBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
         throw EError(openError(path, errno));
     struct stat st
@@ -197,7 +197,7 @@ QByteArray readAllResponsive(const QString& path, QWidget* window)
     }
 
     // The program stays responsive while a window offers to give up.
-    QProgressDialog waiting(QStringLiteral("Die Datei %1 wird gelesen …").arg(DisplayFileName(path)),
+    QProgressDialog waiting(QStringLiteral("Die Datei %1 wird gelesen …").arg(displayFileName(path)),
                             QStringLiteral("Abbrechen"), 0, 0, window);
     waiting.setObjectName(QStringLiteral("ReadWait"));
     waiting.setWindowTitle(QStringLiteral("Tolvane Notizen"));
@@ -224,7 +224,7 @@ QByteArray readAllResponsive(const QString& path, QWidget* window)
 
 } // namespace
 
-void ReadNoteFile(const QString& path, TRichEdit& edit)
+void readNoteFile(const QString& path, TRichEdit& edit)
 {
     const QByteArray bytes = readAllResponsive(path, edit.window());
     // Many short paragraphs take more than their bytes suggest.
@@ -238,17 +238,17 @@ void ReadNoteFile(const QString& path, TRichEdit& edit)
     }
 }
 
-bool NoteFileExists(const QString& path)
+bool noteFileExists(const QString& path)
 {
     struct stat st
     {
     };
-    return ::lstat(LocalFileBytes(path).constData(), &st) == 0 || errno != ENOENT;
+    return ::lstat(localFileBytes(path).constData(), &st) == 0 || errno != ENOENT;
 }
 
-void WriteNoteFile(const QString& path, const TRichEdit& edit)
+void writeNoteFile(const QString& path, const TRichEdit& edit)
 {
-    AtomicFileWriter writer(LocalFileBytes(path));
+    AtomicFileWriter writer(localFileBytes(path));
     if (const AtomicFileWriter::Result prepared = writer.prepare(); !prepared)
         throw EError(saveError(path, prepared));
     QByteArray rtf;
@@ -261,7 +261,7 @@ void WriteNoteFile(const QString& path, const TRichEdit& edit)
         throw EError(saveError(path, written));
 }
 
-QString LocalFileName(QByteArrayView bytes)
+QString localFileName(QByteArrayView bytes)
 {
     QString name;
     name.reserve(bytes.size());
@@ -316,7 +316,7 @@ int escapedByte(const QString& name, qsizetype i)
 }
 } // namespace
 
-QByteArray LocalFileBytes(const QString& name)
+QByteArray localFileBytes(const QString& name)
 {
     QByteArray bytes;
     bytes.reserve(name.size());
@@ -333,7 +333,7 @@ QByteArray LocalFileBytes(const QString& name)
     return bytes;
 }
 
-QString DisplayFileName(const QString& name)
+QString displayFileName(const QString& name)
 {
     QString shown = name;
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -347,7 +347,7 @@ QString DisplayFileName(const QString& name)
     return shown;
 }
 
-QString LocalFileFromUrl(const QUrl& url)
+QString localFileFromUrl(const QUrl& url)
 {
     if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return {};
@@ -357,21 +357,21 @@ QString LocalFileFromUrl(const QUrl& url)
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (path.isEmpty())
         return {};
-    return LocalFileName(path);
+    return localFileName(path);
 }
 
-QString ResolveDialogPath(const QString& path)
+QString resolveDialogPath(const QString& path)
 {
     struct stat st
     {
     };
     if (!path.startsWith(u'/') || !path.contains(QChar::ReplacementCharacter) ||
-        ::lstat(LocalFileBytes(path).constData(), &st) == 0)
+        ::lstat(localFileBytes(path).constData(), &st) == 0)
         return path;
     QByteArray resolved;
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
-        QByteArray next = resolved + '/' + LocalFileBytes(part);
+        QByteArray next = resolved + '/' + localFileBytes(part);
         if (part.contains(QChar::ReplacementCharacter) && ::lstat(next.constData(), &st) != 0) {
             // The entry of the folder that the dialog shows as this part, if exactly one does.
             QByteArray match;
@@ -390,5 +390,5 @@ QString ResolveDialogPath(const QString& path)
         }
         resolved = next;
     }
-    return LocalFileName(resolved);
+    return localFileName(resolved);
 }

@@ -35,13 +35,13 @@ std::unique_ptr<QPrinter>& Current()
     return printer;
 }
 
-std::function<QPrinterInfo()>& DefaultLookup()
+std::function<QPrinterInfo()>& defaultLookup()
 {
     static std::function<QPrinterInfo()> lookup;
     return lookup;
 }
 
-void ReplacePrinter(std::unique_ptr<QPrinter> printer)
+void replacePrinter(std::unique_ptr<QPrinter> printer)
 {
     // The printer goes with the application object, before the printing plugins are unloaded.
     static bool cleanupRegistered = false;
@@ -62,7 +62,7 @@ Job job;
 
 // A copy of a printer with its settings, for a dialog to work on: the current printer changes only when
 // the user confirms, and never under a running job.
-std::unique_ptr<QPrinter> CopyOf(const QPrinter& from)
+std::unique_ptr<QPrinter> copyOf(const QPrinter& from)
 {
     const bool native = from.outputFormat() == QPrinter::NativeFormat;
     auto printer = native ? std::make_unique<QPrinter>(QPrinterInfo::printerInfo(from.printerName()),
@@ -85,7 +85,7 @@ std::unique_ptr<QPrinter> CopyOf(const QPrinter& from)
 
 // The page rectangle is the printable area of the paper, as the printer's driver reports it: the margins
 // are the driver's own (none for a PDF file), never a default of the toolkit's.
-void FitToPrintableArea(QPrinter& printer)
+void fitToPrintableArea(QPrinter& printer)
 {
     const QPageLayout layout = printer.pageLayout();
     printer.setFullPage(false);
@@ -94,7 +94,7 @@ void FitToPrintableArea(QPrinter& printer)
 
 // Qt's print dialog offers a page range on CUPS whatever its options say; the group that holds it (and
 // the CUPS page set) is moved into a widget that is never shown, where the dialog can still read it.
-void HidePageRange(QPrintDialog& dialog)
+void hidePageRange(QPrintDialog& dialog)
 {
     if (QWidget* range = printRangeGroup(dialog)) {
         auto* hidden = new QWidget(&dialog);
@@ -277,26 +277,26 @@ private:
 QPrinter* Printer()
 {
     if (!Current()) {
-        const QPrinterInfo info = DefaultLookup() ? DefaultLookup()() : QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = defaultLookup() ? defaultLookup()() : QPrinterInfo::defaultPrinter();
         if (info.isNull())
             throw EError(NoDefaultPrinter);
         auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        FitToPrintableArea(*printer);
-        ReplacePrinter(std::move(printer));
+        fitToPrintableArea(*printer);
+        replacePrinter(std::move(printer));
     }
     return Current().get();
 }
 
-void SetPrinter(std::unique_ptr<QPrinter> printer)
+void setPrinter(std::unique_ptr<QPrinter> printer)
 {
     if (printer)
-        FitToPrintableArea(*printer);
-    ReplacePrinter(std::move(printer));
+        fitToPrintableArea(*printer);
+    replacePrinter(std::move(printer));
 }
 
-void SetDefaultPrinterLookup(std::function<QPrinterInfo()> lookup)
+void setDefaultPrinterLookup(std::function<QPrinterInfo()> lookup)
 {
-    DefaultLookup() = std::move(lookup);
+    defaultLookup() = std::move(lookup);
 }
 
 TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), m_owner(owner) {}
@@ -304,7 +304,7 @@ TPrintDialog::TPrintDialog(QWidget* owner) : QObject(owner), m_owner(owner) {}
 bool TPrintDialog::Execute()
 {
     QPrinter* current = Printer();
-    std::unique_ptr<QPrinter> copy = CopyOf(*current);
+    std::unique_ptr<QPrinter> copy = copyOf(*current);
     const QPageLayout before = copy->pageLayout();
     QPrintDialog dialog(copy.get(), m_owner);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
@@ -313,7 +313,7 @@ bool TPrintDialog::Execute()
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    HidePageRange(dialog);
+    hidePageRange(dialog);
     PageSettingsWatch pageSettings(dialog, before.pageSize());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -328,8 +328,8 @@ bool TPrintDialog::Execute()
             copy->setPageSize(before.pageSize());
             copy->setPageOrientation(before.orientation());
         }
-        FitToPrintableArea(*copy);
-        ReplacePrinter(std::move(copy));
+        fitToPrintableArea(*copy);
+        replacePrinter(std::move(copy));
     }
     // The copy count lives in the printer's settings, which an invalid printer does not have.
     if (!Printer()->isValid())
@@ -356,15 +356,15 @@ bool TPrinterSetupDialog::Execute()
             throw EError(InvalidPrinter);
         auto chosen = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         printer = chosen.get();
-        ReplacePrinter(std::move(chosen));
+        replacePrinter(std::move(chosen));
     }
     printer->setPageSize(QPageSize(form.PaperSize()));
     printer->setPageOrientation(form.Orientation());
-    FitToPrintableArea(*printer);
+    fitToPrintableArea(*printer);
     return true;
 }
 
-void PrintRichEdit(TRichEdit& edit, const QString& title)
+void printRichEdit(TRichEdit& edit, const QString& title)
 {
     QPrinter& printer = *Printer();
     if (job.running)
@@ -378,7 +378,7 @@ void PrintRichEdit(TRichEdit& edit, const QString& title)
     JobScope scope(edit, printer, painter);
     QPointer<TRichEdit> alive(&edit);
 
-    const QRect page = PageRectTwips(printer);
+    const QRect page = pageRectTwips(printer);
     const int length = edit.GetTextLen();
     edit.ReleaseFormatRange();
     int position = 0;
@@ -396,20 +396,20 @@ void PrintRichEdit(TRichEdit& edit, const QString& title)
     }
 }
 
-bool IsPrinting(const TRichEdit* edit)
+bool isPrinting(const TRichEdit* edit)
 {
     return job.running && edit && job.edit == edit;
 }
 
-QRect PageRectTwips(const QPrinter& printer)
+QRect pageRectTwips(const QPrinter& printer)
 {
     return QRect(0, 0, printer.width() * 1440 / printer.logicalDpiX(),
                  printer.height() * 1440 / printer.logicalDpiY());
 }
 
-int CountPages(TRichEdit& edit, QPrinter& printer)
+int countPages(TRichEdit& edit, QPrinter& printer)
 {
-    const QRect page = PageRectTwips(printer);
+    const QRect page = pageRectTwips(printer);
     const int length = edit.GetTextLen();
     int pages = 0;
     for (int position = 0;;) {

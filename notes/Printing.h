@@ -44,20 +44,20 @@ private:
 
 // Prints the whole content of edit on the current printer as one job titled title. Pending input is
 // dispatched between pages.
-void PrintRichEdit(TRichEdit& edit, const QString& title);
+void printRichEdit(TRichEdit& edit, const QString& title);
 
 // The printable area of printer in twips: the page of a print job and the area its text fills.
-QRect PageRectTwips(const QPrinter& printer);
+QRect pageRectTwips(const QPrinter& printer);
 
 // How many pages a print of edit on printer gives, laid out without drawing.
-int CountPages(TRichEdit& edit, QPrinter& printer);
+int countPages(TRichEdit& edit, QPrinter& printer);
 
 // True while a print job of edit is running.
-bool IsPrinting(const TRichEdit* edit);
+bool isPrinting(const TRichEdit* edit);
 
-// Test hooks. SetPrinter makes printer the current printer, its page fitted to the printable area as
+// Test hooks. setPrinter makes printer the current printer, its page fitted to the printable area as
 // every current printer is; nullptr forgets it, so that the next use
-// asks for the system's default again. SetDefaultPrinterLookup replaces that question (empty: the
+// asks for the system's default again. setDefaultPrinterLookup replaces that question (empty: the
 // system's default printer).
-void SetPrinter(std::unique_ptr<QPrinter> printer);
-void SetDefaultPrinterLookup(std::function<QPrinterInfo()> lookup);
+void setPrinter(std::unique_ptr<QPrinter> printer);
+void setDefaultPrinterLookup(std::function<QPrinterInfo()> lookup);

@@ -22,7 +22,7 @@ quint32 word(const QByteArray& data, qsizetype at, bool swapped)
 
 } // namespace
 
-QString CatalogueLookup(const QString& path, const QByteArray& msgid)
+QString catalogueLookup(const QString& path, const QByteArray& msgid)
 {
     QFile file(path);
     if (msgid.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
@@ -73,7 +73,7 @@ QString CatalogueLookup(const QString& path, const QByteArray& msgid)
     return {};
 }
 
-QString GlibcGermanMessage(int errnum)
+QString glibcGermanMessage(int errnum)
 {
     // The untranslated text is the catalogue's key; the C locale always exists.
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
@@ -83,14 +83,14 @@ QString GlibcGermanMessage(int errnum)
     if (msgid.startsWith("Unknown error"))
         return {};
     for (const char* catalogue : Catalogues) {
-        const QString text = CatalogueLookup(QString::fromLatin1(catalogue), msgid);
+        const QString text = catalogueLookup(QString::fromLatin1(catalogue), msgid);
         if (!text.isEmpty())
             return text;
     }
     return {};
 }
 
-QString SystemErrorText(int errnum)
+QString systemErrorText(int errnum)
 {
     switch (errnum) {
     case ENOENT:
@@ -132,7 +132,7 @@ QString SystemErrorText(int errnum)
         break;
     }
     // Errors without a wording of their own read as glibc describes them in German.
-    QString text = GlibcGermanMessage(errnum);
+    QString text = glibcGermanMessage(errnum);
     while (text.endsWith(u'.') || text.endsWith(u' '))
         text.chop(1);
     if (!text.isEmpty())

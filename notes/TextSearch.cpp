@@ -15,32 +15,32 @@ constexpr qsizetype Chunk = qsizetype(1) << 22;
 // is found without copying a big note's text.
 constexpr qsizetype NearBudget = qsizetype(1) << 18;
 
-bool IsWordChar(QChar c)
+bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c.isMark();
 }
 
 // A match at index of text (length n) stands alone: no word character touches it on either side.
-bool StandsAlone(QStringView text, qsizetype index, qsizetype n)
+bool standsAlone(QStringView text, qsizetype index, qsizetype n)
 {
-    return (index == 0 || !IsWordChar(text[index - 1])) &&
-           (index + n >= text.size() || !IsWordChar(text[index + n]));
+    return (index == 0 || !isWordChar(text[index - 1])) &&
+           (index + n >= text.size() || !isWordChar(text[index + n]));
 }
 
 // The first match starting in [from, last] of text, or -1.
-qsizetype FindForward(QStringView text, qsizetype from, qsizetype last, const TSearchOptions& o)
+qsizetype findForward(QStringView text, qsizetype from, qsizetype last, const TSearchOptions& o)
 {
     const qsizetype n = o.text.size();
     const Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QStringView range = text.left(std::min(text.size(), last + n));
     for (qsizetype i = range.indexOf(o.text, from, cs); i >= 0; i = range.indexOf(o.text, i + 1, cs))
-        if (!o.wholeWord || StandsAlone(text, i, n))
+        if (!o.wholeWord || standsAlone(text, i, n))
             return i;
     return -1;
 }
 
 // The last match starting in [first, from] of text, or -1.
-qsizetype FindBackward(QStringView text, qsizetype first, qsizetype from, const TSearchOptions& o)
+qsizetype findBackward(QStringView text, qsizetype first, qsizetype from, const TSearchOptions& o)
 {
     const qsizetype n = o.text.size();
     const Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -49,14 +49,14 @@ qsizetype FindBackward(QStringView text, qsizetype first, qsizetype from, const 
     const QStringView range = text.mid(first, std::min(text.size() - first, from - first + n));
     for (qsizetype i = range.lastIndexOf(o.text, -1, cs); i >= 0;
          i = i == 0 ? -1 : range.lastIndexOf(o.text, i - 1, cs))
-        if (!o.wholeWord || StandsAlone(text, first + i, n))
+        if (!o.wholeWord || standsAlone(text, first + i, n))
             return first + i;
     return -1;
 }
 
 // Near the start: paragraph by paragraph within NearBudget characters. Sets *reached to the document
 // position up to which (forward) or down to which (backward) every start was tried.
-bool FindNear(const QTextDocument& doc, int from, const TSearchOptions& o, int* found, int* reached)
+bool findNear(const QTextDocument& doc, int from, const TSearchOptions& o, int* found, int* reached)
 {
     const qsizetype n = o.text.size();
     qsizetype read = 0;
@@ -67,10 +67,10 @@ bool FindNear(const QTextDocument& doc, int from, const TSearchOptions& o, int* 
         read += text.size() + 1;
         qsizetype i;
         if (!o.backward) {
-            i = FindForward(text, std::max(0, from - start), text.size() - n, o);
+            i = findForward(text, std::max(0, from - start), text.size() - n, o);
             *reached = start + int(text.size()) + 1;
         } else {
-            i = FindBackward(text, 0, std::min<qsizetype>(from - start, text.size()) - n, o);
+            i = findBackward(text, 0, std::min<qsizetype>(from - start, text.size()) - n, o);
             *reached = start - 1;
         }
         if (i >= 0) {
@@ -168,7 +168,7 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
         return TSearchResult::NotFound;
     from = std::clamp(from, 0, doc.characterCount() - 1);
     int reached = from;
-    if (FindNear(doc, from, options, found, &reached))
+    if (findNear(doc, from, options, found, &reached))
         return TSearchResult::Found;
     if (options.backward ? reached < 0 : reached >= doc.characterCount() - 1)
         return TSearchResult::NotFound;
@@ -185,7 +185,7 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
         for (qsizetype pos = reached; pos + n <= raw.size(); pos += Chunk) {
             if (searched && !searched(pos - reached, total))
                 return TSearchResult::Stopped;
-            const qsizetype i = FindForward(raw, pos, std::min(raw.size() - n, pos + Chunk - 1), options);
+            const qsizetype i = findForward(raw, pos, std::min(raw.size() - n, pos + Chunk - 1), options);
             if (i >= 0) {
                 *found = int(i);
                 return TSearchResult::Found;
@@ -196,7 +196,7 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
         for (qsizetype last = std::min<qsizetype>(reached, raw.size()) - n; last >= 0; last -= Chunk) {
             if (searched && !searched(reached - last, total))
                 return TSearchResult::Stopped;
-            const qsizetype i = FindBackward(raw, std::max<qsizetype>(0, last - Chunk + 1), last, options);
+            const qsizetype i = findBackward(raw, std::max<qsizetype>(0, last - Chunk + 1), last, options);
             if (i >= 0) {
                 *found = int(i);
                 return TSearchResult::Found;
@@ -206,7 +206,7 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
     return TSearchResult::NotFound;
 }
 
-bool SelectionMatches(const QTextCursor& cursor, const TSearchOptions& options)
+bool selectionMatches(const QTextCursor& cursor, const TSearchOptions& options)
 {
     if (!cursor.hasSelection() || options.text.isEmpty())
         return false;
@@ -220,10 +220,10 @@ bool SelectionMatches(const QTextCursor& cursor, const TSearchOptions& options)
         return false;
     TSearchOptions forward = options;
     forward.backward = false;
-    return FindForward(text, at, at, forward) == at;
+    return findForward(text, at, at, forward) == at;
 }
 
-void ReplaceSelection(QTextCursor& cursor, const QString& replacement)
+void replaceSelection(QTextCursor& cursor, const QString& replacement)
 {
     if (!cursor.hasSelection())
         return;
@@ -255,10 +255,10 @@ int ReplaceAll(QTextDocument& doc, const TSearchOptions& options, const QString&
         if (searched && !searched(pos, raw.size()))
             return -1;
         const qsizetype last = std::min(raw.size() - n, pos + Chunk - 1);
-        qsizetype i = FindForward(raw, std::max(pos, hits.empty() ? 0 : qsizetype(hits.back()) + n), last, forward);
+        qsizetype i = findForward(raw, std::max(pos, hits.empty() ? 0 : qsizetype(hits.back()) + n), last, forward);
         while (i >= 0) {
             hits.push_back(int(i));
-            i = FindForward(raw, i + n, last, forward);
+            i = findForward(raw, i + n, last, forward);
         }
     }
     if (hits.empty())
@@ -269,7 +269,7 @@ int ReplaceAll(QTextDocument& doc, const TSearchOptions& options, const QString&
     for (auto it = hits.crbegin(); it != hits.crend(); ++it) {
         cursor.setPosition(*it);
         cursor.setPosition(*it + int(n), QTextCursor::KeepAnchor);
-        ReplaceSelection(cursor, replacement);
+        replaceSelection(cursor, replacement);
     }
     cursor.endEditBlock();
     return int(hits.size());

@@ -28,10 +28,10 @@ TSearchResult FindText(const QTextDocument& doc, int from, const TSearchOptions&
                        const TSearchProgress& progress = {});
 
 // Whether the cursor's selection is exactly one match.
-bool SelectionMatches(const QTextCursor& cursor, const TSearchOptions& options);
+bool selectionMatches(const QTextCursor& cursor, const TSearchOptions& options);
 
 // Replaces the cursor's selection with replacement in the format of the selection's first character.
-void ReplaceSelection(QTextCursor& cursor, const QString& replacement);
+void replaceSelection(QTextCursor& cursor, const QString& replacement);
 
 // Replaces every match from the start of the document, each in the format of its first character, as
 // one undo step. Returns the number replaced, or -1 when stopped (then nothing is changed).

@@ -57,7 +57,7 @@ protected:
 };
 } // namespace
 
-QString FileNamePart(const QString& path)
+QString fileNamePart(const QString& path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
@@ -165,7 +165,7 @@ TFindDialog* TForm2::FindDialog() const
 
 QAction* TForm2::MenuItem(QMenu* menu, const char* name, const QString& caption, void (TForm2::*handler)())
 {
-    return AddCommand(menu, name, caption, this, [this, handler](QAction* chosen) {
+    return addCommand(menu, name, caption, this, [this, handler](QAction* chosen) {
         m_sender = chosen;
         (this->*handler)();
     });
@@ -264,7 +264,7 @@ void TForm2::FormCreate()
 
 void TForm2::SetCaption(const QString& caption)
 {
-    const QString shown = DisplayFileName(caption); // a name that is not UTF-8 as the user reads it
+    const QString shown = displayFileName(caption); // a name that is not UTF-8 as the user reads it
     setWindowTitle(shown);
     RichEdit1->setAccessibleName(shown);
 }
@@ -272,10 +272,10 @@ void TForm2::SetCaption(const QString& caption)
 void TForm2::DateiLaden(const QString& path)
 {
     DateiName = path;
-    SetCaption(FileNamePart(path));
+    SetCaption(fileNamePart(path));
     // Until the file has been read, the note does not hold it: a save must not write over it.
     m_notLoaded = true;
-    ReadNoteFile(DateiName, *RichEdit1);
+    readNoteFile(DateiName, *RichEdit1);
     m_notLoaded = false;
     RichEdit1->SetSelection(0, 0);
     RichEdit1->SetModified(false);
@@ -285,9 +285,9 @@ bool TForm2::Save()
 {
     // A note whose file could not be read never writes over it: it saves under a name chosen in the
     // dialog, unless the file is still missing (then the save creates it).
-    if (DateiName == NoName || (m_notLoaded && NoteFileExists(DateiName)))
+    if (DateiName == NoName || (m_notLoaded && noteFileExists(DateiName)))
         return SaveAs();
-    WriteNoteFile(DateiName, *RichEdit1);
+    writeNoteFile(DateiName, *RichEdit1);
     RichEdit1->SetModified(false);
     return true;
 }
@@ -295,8 +295,8 @@ bool TForm2::Save()
 bool TForm2::SaveAs()
 {
     if (!SaveDialog1) {
-        SaveDialog1 = CreateFileDialog(this, "SaveDialog1", true);
-        SetDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
+        SaveDialog1 = createFileDialog(this, "SaveDialog1", true);
+        setDialogFilter(*SaveDialog1, NoteFileFilter, QStringLiteral("txt"));
     }
     // A folder that is gone (a save into it failed) would leave the dialog where it is, showing the
     // path relative to that folder: the name alone is pre-filled then.
@@ -305,11 +305,11 @@ bool TForm2::SaveAs()
         SaveDialog1->selectFile(DateiName);
     else
         SaveDialog1->selectFile(bound.fileName());
-    const QString path = RunFileDialog(*SaveDialog1);
+    const QString path = runFileDialog(*SaveDialog1);
     if (path.isEmpty())
         return false;
     DateiName = path;
-    SetCaption(FileNamePart(path));
+    SetCaption(fileNamePart(path));
     m_notLoaded = false;
     return Save();
 }
@@ -326,7 +326,7 @@ void TForm2::Speichernals1Click()
 bool TForm2::FormCloseQuery()
 {
     // The note being printed stays until its job has ended.
-    if (IsPrinting(RichEdit1))
+    if (isPrinting(RichEdit1))
         return false;
     if (!RichEdit1->Modified())
         return true;
@@ -337,7 +337,7 @@ bool TForm2::FormCloseQuery()
         m_host->raise();
     }
     ScreenCentredMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
-                                QStringLiteral("Änderungen speichern in %1?").arg(DisplayFileName(DateiName)),
+                                QStringLiteral("Änderungen speichern in %1?").arg(displayFileName(DateiName)),
                                 QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("CloseQuery"));
     QPushButton* ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
@@ -419,7 +419,7 @@ void TForm2::Hilfe1Click()
 void TForm2::Drucken1Click()
 {
     if (PrintDialog1->Execute())
-        PrintRichEdit(*RichEdit1, DateiName);
+        printRichEdit(*RichEdit1, DateiName);
 }
 void TForm2::Druckereinrichten1Click()
 {

@@ -105,4 +105,4 @@ private:
 };
 
 // The file name part of a path: everything after its last separator.
-QString FileNamePart(const QString& path);
+QString fileNamePart(const QString& path);

@@ -148,7 +148,7 @@ void decodeMultiByte(const CodePageInfo& info, std::string_view bytes, QString& 
 
 } // namespace
 
-int FromCharset(int charset)
+int fromCharset(int charset)
 {
     switch (charset) {
     case 0:
@@ -196,7 +196,7 @@ int FromCharset(int charset)
     }
 }
 
-bool IsKnown(int codePage)
+bool isKnown(int codePage)
 {
     return codePage == Symbol || find(codePage) != nullptr;
 }
@@ -251,7 +251,7 @@ std::string Encode(int codePage, const QString& text)
     return out;
 }
 
-int AnsiByte(char16_t ch)
+int ansiByte(char16_t ch)
 {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
         return ch;

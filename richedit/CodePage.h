@@ -13,10 +13,10 @@ constexpr int Symbol = 42;
 
 // The code page of a Windows character set (\fcharset), or 0 for the default character set, whose
 // bytes follow the document's \ansicpg.
-int FromCharset(int charset);
+int fromCharset(int charset);
 
 // Whether bytes of this code page can be decoded here.
-bool IsKnown(int codePage);
+bool isKnown(int codePage);
 
 // Appends bytes decoded in the given code page to out. Unknown code pages decode as Windows-1252;
 // invalid sequences become U+FFFD. Multi-byte code pages need their whole run at once.
@@ -26,6 +26,6 @@ void Decode(int codePage, std::string_view bytes, QString& out);
 std::string Encode(int codePage, const QString& text);
 
 // The Windows-1252 byte of a character, or -1 when it has none.
-int AnsiByte(char16_t ch);
+int ansiByte(char16_t ch);
 
 } // namespace CodePage

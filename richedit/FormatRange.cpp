@@ -50,7 +50,7 @@ TRichEdit::~TRichEdit() = default;
 
 namespace {
 
-QRectF TwipsToPixels(const QRect& twips, const QPaintDevice& device)
+QRectF twipsToPixels(const QRect& twips, const QPaintDevice& device)
 {
     const qreal sx = device.logicalDpiX() / 1440.0;
     const qreal sy = device.logicalDpiY() / 1440.0;
@@ -58,7 +58,7 @@ QRectF TwipsToPixels(const QRect& twips, const QPaintDevice& device)
 }
 
 // Pixel font sizes are screen pixels: on the target they must keep their size, not their pixel count.
-void PixelSizesToPoints(QTextDocument& document, qreal screenDpi)
+void pixelSizesToPoints(QTextDocument& document, qreal screenDpi)
 {
     const auto points = [screenDpi](int pixels) { return pixels * 72.0 / screenDpi; };
     QFont font = document.defaultFont();
@@ -94,7 +94,7 @@ void PixelSizesToPoints(QTextDocument& document, qreal screenDpi)
     }
 }
 
-std::vector<Line> CollectLines(const QTextDocument& document)
+std::vector<Line> collectLines(const QTextDocument& document)
 {
     std::vector<Line> lines;
     const QTextBlock last = document.lastBlock();
@@ -150,14 +150,14 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         auto pages = std::make_unique<PageLayout>();
         pages->target = target;
         pages->pageTwips = pageTwips;
-        pages->pagePixels = TwipsToPixels(pageTwips, *target);
+        pages->pagePixels = twipsToPixels(pageTwips, *target);
         // A copy of the content: edits made while the job runs do not disturb its pages.
         pages->document.reset(document()->clone());
         QTextDocument& doc = *pages->document;
-        PixelSizesToPoints(doc, logicalDpiY());
+        pixelSizesToPoints(doc, logicalDpiY());
         // The note's own layout places lines in doubles: a long note at printer resolution is far
         // taller than Qt's fixed-point layout can place.
-        if (NoteLayout::CanShow(doc))
+        if (NoteLayout::canShow(doc))
             doc.setDocumentLayout(new NoteLayout(&doc));
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
@@ -165,7 +165,7 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         doc.setDefaultTextOption(option);
         doc.setTextWidth(pages->pagePixels.width());
-        pages->lines = CollectLines(doc);
+        pages->lines = collectLines(doc);
         m_pages.reset(pages.release());
     }
 

@@ -23,7 +23,7 @@ double Fixed(double value)
 {
     return std::trunc(value * 64) / 64;
 }
-double RoundedFixed(double value)
+double roundedFixed(double value)
 {
     return std::floor(Fixed(value) + 0.5);
 }
@@ -44,7 +44,7 @@ Qt::Alignment VisualAlignment(Qt::LayoutDirection direction, Qt::Alignment align
 constexpr double Everything = 1e9;
 
 // Pictures are drawn by the handler Qt's own layout registers; a document of its own lends it.
-QObject* ImageHandler()
+QObject* imageHandler()
 {
     static QTextDocument* lender = [] {
         auto* doc = new QTextDocument;
@@ -59,13 +59,13 @@ QObject* ImageHandler()
 
 NoteLayout::NoteLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document)
 {
-    if (QObject* images = ImageHandler())
+    if (QObject* images = imageHandler())
         registerHandler(QTextFormat::ImageObject, images);
 }
 
 NoteLayout::~NoteLayout() = default;
 
-bool NoteLayout::CanShow(const QTextDocument& document, int from, int to)
+bool NoteLayout::canShow(const QTextDocument& document, int from, int to)
 {
     const QTextFrame* root = document.rootFrame();
     if (!root->childFrames().isEmpty())
@@ -106,7 +106,7 @@ void NoteLayout::updateGeometry()
     const QPaintDevice* device = paintDevice();
     Geometry g;
     g.scale = device ? device->logicalDpiY() / 96.0 : 1;
-    const auto toDevice = [&](double value) { return RoundedFixed(device ? value * g.scale : value); };
+    const auto toDevice = [&](double value) { return roundedFixed(device ? value * g.scale : value); };
     const double border = toDevice(format.border());
     const double padding = toDevice(format.padding());
     g.leftMargin = toDevice(format.leftMargin());

@@ -175,7 +175,7 @@ Nesting Measure(QStringView html)
     return deepest;
 }
 
-bool TooDeep(QStringView html)
+bool tooDeep(QStringView html)
 {
     const Nesting nesting = Measure(html);
     return nesting.Elements > MaxOpenElements || nesting.Tables > MaxNestedTables ||
@@ -221,7 +221,7 @@ QString HtmlText(QStringView html)
 
 QTextDocumentFragment Fragment(const QString& html, const QTextDocument* provider, const QMimeData* source)
 {
-    if (!TooDeep(html))
+    if (!tooDeep(html))
         return QTextDocumentFragment::fromHtml(html, provider);
     const QString text = source && source->hasText() ? source->text() : HtmlText(html);
     return QTextDocumentFragment::fromPlainText(text);

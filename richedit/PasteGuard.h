@@ -28,7 +28,7 @@ struct Nesting
     int ListItems = 0; // in all
 };
 Nesting Measure(QStringView html);
-bool TooDeep(QStringView html);
+bool tooDeep(QStringView html);
 
 // The text of HTML as a reader sees it: tags dropped, blocks on lines of their own, character
 // references decoded, scripts and style sheets left out. One pass, no recursion.

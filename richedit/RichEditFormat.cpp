@@ -9,27 +9,27 @@
 #include <atomic>
 #include <cmath>
 
-double PixelsToPoints(double pixels)
+double pixelsToPoints(double pixels)
 {
     return std::floor(pixels * 72.0 / ScreenDpi + 0.5);
 }
 
-double FontPoints(const QFont& font)
+double fontPoints(const QFont& font)
 {
     if (font.pointSizeF() > 0)
         return font.pointSizeF();
     if (font.pixelSize() > 0)
-        return PixelsToPoints(font.pixelSize());
+        return pixelsToPoints(font.pixelSize());
     return 12.0;
 }
 
-double FormatPoints(const QTextCharFormat& f, const QFont& base)
+double formatPoints(const QTextCharFormat& f, const QFont& base)
 {
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
         return f.fontPointSize();
     if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
-        return PixelsToPoints(f.intProperty(QTextFormat::FontPixelSize));
-    return FontPoints(base);
+        return pixelsToPoints(f.intProperty(QTextFormat::FontPixelSize));
+    return fontPoints(base);
 }
 
 namespace {
@@ -335,13 +335,13 @@ char16_t wingdings(int byte)
 
 } // namespace
 
-bool IsSymbolFace(const QString& family)
+bool isSymbolFace(const QString& family)
 {
     return family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
            family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
 }
 
-QString CellBoundsText(const QList<int>& bounds)
+QString cellBoundsText(const QList<int>& bounds)
 {
     QStringList numbers;
     for (int x : bounds)
@@ -349,7 +349,7 @@ QString CellBoundsText(const QList<int>& bounds)
     return numbers.join(QLatin1Char(' '));
 }
 
-QList<int> CellBounds(const QTextBlockFormat& format)
+QList<int> cellBounds(const QTextBlockFormat& format)
 {
     QList<int> bounds;
     for (const QString& n : format.stringProperty(TableRowProperty).split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -357,13 +357,13 @@ QList<int> CellBounds(const QTextBlockFormat& format)
     return bounds;
 }
 
-int NewKeptId()
+int newKeptId()
 {
     static std::atomic<int> next{0};
     return ++next;
 }
 
-char16_t SymbolToUnicode(const QString& family, char16_t ch)
+char16_t symbolToUnicode(const QString& family, char16_t ch)
 {
     const int byte = ch >= 0xF020 && ch <= 0xF0FF ? ch - 0xF000 : ch >= 0x20 && ch < 0x7F ? ch : -1;
     if (byte < 0)
@@ -375,12 +375,12 @@ char16_t SymbolToUnicode(const QString& family, char16_t ch)
     return 0;
 }
 
-QString DescribeCharFormat(const QTextCharFormat& f, const QFont& base)
+QString describeCharFormat(const QTextCharFormat& f, const QFont& base)
 {
     QStringList parts;
     const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
     parts << QStringLiteral("font=%1").arg(families.isEmpty() ? base.family() : families.first());
-    parts << QStringLiteral("size=%1").arg(FormatPoints(f, base));
+    parts << QStringLiteral("size=%1").arg(formatPoints(f, base));
     if (f.hasProperty(CharsetProperty))
         parts << QStringLiteral("charset=%1").arg(f.intProperty(CharsetProperty));
     if (f.fontWeight() >= QFont::DemiBold)

@@ -222,7 +222,7 @@ static_assert(isSorted(), "control word table must be sorted");
 
 } // namespace
 
-ControlWord LookUp(std::string_view name)
+ControlWord lookUp(std::string_view name)
 {
     const auto it = std::lower_bound(std::begin(table), std::end(table), name,
                                      [](const Entry& e, std::string_view n) { return e.name < n; });

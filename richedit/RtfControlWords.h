@@ -118,6 +118,6 @@ struct ControlWord
 };
 
 // The entry of a control word; Word::Unknown for one the reader does not know.
-ControlWord LookUp(std::string_view name);
+ControlWord lookUp(std::string_view name);
 
 } // namespace Rtf

@@ -24,7 +24,7 @@ enum class Script : uint8_t { Latin, Complex, EastAsian };
 
 Script scriptOf(char32_t c)
 {
-    return IsComplexScript(c) ? Script::Complex : IsEastAsian(c) ? Script::EastAsian : Script::Latin;
+    return isComplexScript(c) ? Script::Complex : isEastAsian(c) ? Script::EastAsian : Script::Latin;
 }
 
 CharState withScript(CharState s, Script script)
@@ -68,7 +68,7 @@ QString rtfText(const QString& text)
 } // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument& doc, const Tables& tables)
-    : m_tables(tables), m_cursor(&doc), m_baseHalfPoints(int(std::lround(FontPoints(doc.defaultFont()) * 2)))
+    : m_tables(tables), m_cursor(&doc), m_baseHalfPoints(int(std::lround(fontPoints(doc.defaultFont()) * 2)))
 {
 }
 
@@ -147,7 +147,7 @@ void DocumentBuilder::flushText()
     const bool assoc = !(m_format.complex == AssocState{}) || !(m_format.eastAsian == AssocState{});
     const auto font = m_tables.fonts.find(m_format.font < 0 ? m_tables.defaultFont : m_format.font);
     const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
-    const bool symbols = IsSymbolFace(face);
+    const bool symbols = isSymbolFace(face);
     // A list mark in a text font may still name a Symbol character (U+F0B7, Word's bullet).
     const bool listSymbols = !symbols && m_format.listText;
     if (!assoc && !symbols && !listSymbols) {
@@ -165,8 +165,8 @@ void DocumentBuilder::flushText()
         const bool pair = QChar::isHighSurrogate(c) && i + 1 < size && m_text[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(c, m_text[i + 1].unicode()) : c;
         const Script s = assoc ? scriptOf(code) : Script::Latin;
-        char16_t sh = symbols ? SymbolToUnicode(face, c)
-                      : listSymbols && c >= 0xF020 && c <= 0xF0FF ? SymbolToUnicode(QStringLiteral("Symbol"), c)
+        char16_t sh = symbols ? symbolToUnicode(face, c)
+                      : listSymbols && c >= 0xF020 && c <= 0xF0FF ? symbolToUnicode(QStringLiteral("Symbol"), c)
                                                                   : 0;
         if (sh == c)
             sh = 0;
@@ -206,14 +206,14 @@ void DocumentBuilder::insertShown(const QString& text, const QTextCharFormat& fo
     const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
     QTextCharFormat first = format;
     first.setProperty(KeptRtfProperty, m_kept);
-    first.setProperty(KeptIdProperty, NewKeptId());
+    first.setProperty(KeptIdProperty, newKeptId());
     m_kept.clear();
     m_cursor.insertText(text.left(n), first);
     if (text.size() > n)
         m_cursor.insertText(text.mid(n), format);
 }
 
-void DocumentBuilder::TablesChanged()
+void DocumentBuilder::tablesChanged()
 {
     flushText();
     m_formats.clear();
@@ -225,14 +225,14 @@ void DocumentBuilder::Keep(const QString& rtf)
     (m_inFootnote ? m_footnote : m_kept).append(rtf);
 }
 
-void DocumentBuilder::BeginFootnote()
+void DocumentBuilder::beginFootnote()
 {
     flushText();
     m_inFootnote = true;
     m_footnote.clear();
 }
 
-void DocumentBuilder::EndFootnote(bool endnote)
+void DocumentBuilder::endFootnote(bool endnote)
 {
     flushText();
     m_inFootnote = false;
@@ -297,7 +297,7 @@ void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end)
     m_cursor.insertBlock(next);
 }
 
-bool DocumentBuilder::ParagraphEmpty()
+bool DocumentBuilder::paragraphEmpty()
 {
     flushText();
     return m_cursor.block().length() <= 1 && m_kept.isEmpty();
@@ -320,7 +320,7 @@ void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
         QTextBlockFormat extra;
         if (!m_kept.isEmpty()) {
             extra.setProperty(KeptRtfProperty, m_kept);
-            extra.setProperty(KeptIdProperty, NewKeptId());
+            extra.setProperty(KeptIdProperty, newKeptId());
             m_kept.clear();
         }
         if (end != NoCellEnd)
@@ -354,7 +354,7 @@ void DocumentBuilder::stampRow(int last, const QList<int>& cells)
 {
     QTextDocument* doc = m_cursor.document();
     QTextBlockFormat row;
-    row.setProperty(TableRowProperty, CellBoundsText(cells));
+    row.setProperty(TableRowProperty, cellBoundsText(cells));
     for (int n = m_rowStart; n <= last; ++n) {
         QTextCursor c(doc->findBlockByNumber(n));
         QTextBlockFormat f = row;

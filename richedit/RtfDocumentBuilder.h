@@ -94,15 +94,15 @@ public:
     void AppendChar(char16_t ch, const CharState& format);
     // The font or colour table is about to change (a table in the middle of the text): the text so
     // far takes the formats of the tables as they were.
-    void TablesChanged();
+    void tablesChanged();
     // A piece of RTF to keep where the text now stands (inside a footnote: in the footnote).
     void Keep(const QString& rtf);
-    void BeginFootnote();
-    void EndFootnote(bool endnote);
-    bool InFootnote() const { return m_inFootnote; }
+    void beginFootnote();
+    void endFootnote(bool endnote);
+    bool inFootnote() const { return m_inFootnote; }
     void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd);
     // Whether the paragraph being read holds text yet.
-    bool ParagraphEmpty();
+    bool paragraphEmpty();
     void EndRow(const QList<int>& cells);
     void Finish(const ParaState& para, const QList<int>& cells);
 

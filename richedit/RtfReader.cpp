@@ -352,7 +352,7 @@ void Reader::Run()
             if (t.kind != RtfTokenizer::Text) {
                 --m_skipCount;
                 if (t.kind == RtfTokenizer::ControlWord && t.word == "bin")
-                    m_tokens.SkipBytes(t.hasParam ? t.param : 0);
+                    m_tokens.skipBytes(t.hasParam ? t.param : 0);
                 continue;
             }
             const size_t n = std::min<size_t>(size_t(m_skipCount), t.text.size());
@@ -403,7 +403,7 @@ void Reader::groupClose()
     m_stack.pop_back();
     GroupState& outer = m_stack.back();
     if (closing.opensFootnote)
-        m_builder.EndFootnote(m_endnote);
+        m_builder.endFootnote(m_endnote);
     if (closing.opensList)
         outer.para.list = m_list.kind;
     if (closing.opensList && m_paraSet)
@@ -423,12 +423,12 @@ int Reader::codePageOf(int32_t fontIndex)
         m_cpValue = 0;
         const auto it = m_tables.fonts.find(font);
         if (it != m_tables.fonts.end()) {
-            if (CodePage::IsKnown(it->second.codePage))
+            if (CodePage::isKnown(it->second.codePage))
                 m_cpValue = it->second.codePage;
-            else if (it->second.charset < 0 && IsSymbolFace(it->second.name))
+            else if (it->second.charset < 0 && isSymbolFace(it->second.name))
                 m_cpValue = CodePage::Symbol; // "Symbol" without its character set draws its bytes
             else
-                m_cpValue = CodePage::FromCharset(it->second.charset);
+                m_cpValue = CodePage::fromCharset(it->second.charset);
         }
     }
     return m_cpValue ? m_cpValue : m_tables.ansiCodePage;
@@ -481,7 +481,7 @@ void Reader::listMark()
 
 void Reader::endParagraph(CellEnd end)
 {
-    if (m_builder.InFootnote()) {
+    if (m_builder.inFootnote()) {
         m_builder.Keep(QStringLiteral("\\par "));
         return;
     }
@@ -547,13 +547,13 @@ void Reader::fontTableText(std::string_view bytes)
 void Reader::endFontEntry()
 {
     FontEntry& entry = m_tables.fonts[m_fontId];
-    int cp = CodePage::IsKnown(entry.codePage) ? entry.codePage : CodePage::FromCharset(entry.charset);
+    int cp = CodePage::isKnown(entry.codePage) ? entry.codePage : CodePage::fromCharset(entry.charset);
     QString name;
     CodePage::Decode(cp ? cp : m_tables.ansiCodePage, m_fontName, name);
     entry.name = name.trimmed().left(MaxFaceNameLength);
     m_fontName.clear();
     m_cpFont = INT32_MIN;
-    m_builder.TablesChanged();
+    m_builder.tablesChanged();
 }
 
 void Reader::colorTableText(std::string_view bytes)
@@ -562,7 +562,7 @@ void Reader::colorTableText(std::string_view bytes)
         if (c != ';')
             continue;
         m_tables.colors.push_back(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
-        m_builder.TablesChanged();
+        m_builder.tablesChanged();
         m_red = m_green = m_blue = 0;
         m_colorGiven = false;
     }
@@ -619,12 +619,12 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
 // does: each kind's function acts on its words where the current destination reads them.
 void Reader::controlWord(const RtfTokenizer::Token& t)
 {
-    const ControlWord cw = LookUp(t.word);
+    const ControlWord cw = lookUp(t.word);
     const bool star = m_star;
     m_star = false;
     // \bin data is skipped wherever it stands.
     if (cw.word == Word::Bin) {
-        m_tokens.SkipBytes(t.hasParam ? t.param : 0);
+        m_tokens.skipBytes(t.hasParam ? t.param : 0);
         return;
     }
     if (skippedWord(cw, star))
@@ -767,7 +767,7 @@ void Reader::endRow(const GroupState& s)
         endParagraph();
         return;
     }
-    if (!m_builder.ParagraphEmpty())
+    if (!m_builder.paragraphEmpty())
         endParagraph(CellEnds); // the row's last cell lacks its \cell
     m_builder.EndRow(m_cells);
 }
@@ -853,7 +853,7 @@ bool Reader::documentValue(Word word, int32_t param)
         return true;
     }
     case Word::AnsiCpg:
-        if (CodePage::IsKnown(param))
+        if (CodePage::isKnown(param))
             m_tables.ansiCodePage = param;
         return true;
     case Word::Deff:
@@ -985,7 +985,7 @@ void Reader::destinationWord(Word word)
     switch (word) {
     case Word::FontTable:
     case Word::ColorTable:
-        m_builder.TablesChanged();
+        m_builder.tablesChanged();
         s.destination = word == Word::FontTable ? Destination::FontTable : Destination::ColorTable;
         break;
     case Word::StyleSheet:
@@ -1030,7 +1030,7 @@ void Reader::textDestination(Word word, GroupState& s)
         s.opensFootnote = true;
         m_endnote = false;
         s.chr.hidden = false;
-        m_builder.BeginFootnote();
+        m_builder.beginFootnote();
     }
 }
 
@@ -1110,14 +1110,14 @@ std::string_view rtfStart(const QByteArray& bytes)
 
 } // namespace
 
-bool IsRtf(const QByteArray& bytes)
+bool isRtf(const QByteArray& bytes)
 {
     return !rtfStart(bytes).empty();
 }
 
 bool Read(const QByteArray& bytes, QTextDocument& doc)
 {
-    if (!IsRtf(bytes))
+    if (!isRtf(bytes))
         return false;
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);

@@ -10,10 +10,10 @@ namespace Rtf {
 // ends where its outermost group closes; whatever follows (a stray "}", a second document) is not
 // read. Groups left open at the end are closed silently, so that truncated files still show what they
 // hold.
-bool IsRtf(const QByteArray& bytes);
+bool isRtf(const QByteArray& bytes);
 
 // Replaces the document's content with the RTF in bytes. Returns false and leaves the document as it
-// was when IsRtf rejects the bytes.
+// was when isRtf rejects the bytes.
 bool Read(const QByteArray& bytes, QTextDocument& doc);
 
 } // namespace Rtf

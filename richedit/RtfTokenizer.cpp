@@ -140,7 +140,7 @@ RtfTokenizer::Token RtfTokenizer::readControlSymbol()
     return t;
 }
 
-void RtfTokenizer::SkipBytes(int64_t n)
+void RtfTokenizer::skipBytes(int64_t n)
 {
     if (n <= 0)
         return;

@@ -31,7 +31,7 @@ public:
 
     Token Next();
     // Skips up to n bytes of \bin data; stops at the end of the input.
-    void SkipBytes(int64_t n);
+    void skipBytes(int64_t n);
     size_t Position() const { return m_pos; }
 
 private:

@@ -164,15 +164,15 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
     }
     const int charset = f.hasProperty(CharsetProperty) ? f.intProperty(CharsetProperty) : -1;
     r.font = fontIndex(family, charset);
-    const int codePage = CodePage::FromCharset(charset);
+    const int codePage = CodePage::fromCharset(charset);
     // A symbol face named without its character set reads its bytes as symbols (see the reader), so
     // only its symbol characters may go out as bytes.
-    r.spelling = charset < 0 && IsSymbolFace(family)           ? Spelling::Symbol
+    r.spelling = charset < 0 && isSymbolFace(family)           ? Spelling::Symbol
                  : charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
                  : codePage == 0                           ? Spelling::Unicode
                  : codePage == CodePage::Symbol            ? Spelling::Symbol
                                                            : Spelling::Foreign;
-    r.halfPoints = int(std::lround(FormatPoints(f, m_defaultFont) * 2));
+    r.halfPoints = int(std::lround(formatPoints(f, m_defaultFont) * 2));
     r.offset = f.intProperty(OffsetProperty);
     r.bold = f.fontWeight() >= QFont::DemiBold;
     r.italic = f.fontItalic();
@@ -315,7 +315,7 @@ void Writer::character(char16_t c, Spelling spelling)
         hexByte(c - 0xF000);
         return;
     }
-    const int b = spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::AnsiByte(c) : -1;
+    const int b = spelling == Spelling::Ansi || spelling == Spelling::Unicode ? CodePage::ansiByte(c) : -1;
     if (b >= 0 && spelling == Spelling::Ansi) {
         hexByte(b);
         return;
@@ -358,7 +358,7 @@ void Writer::rowStart(const QTextBlock& first)
         if (end == RowEnds)
             break;
     }
-    const QList<int> bounds = CellBounds(first.blockFormat());
+    const QList<int> bounds = cellBounds(first.blockFormat());
     word("\\trowd");
     int x = 0, width = 1440;
     for (int i = 0; i < cells; ++i) {
@@ -436,7 +436,7 @@ void Writer::block(const QTextBlock& b, bool inTable)
         RunFormat f = runFormat(cf);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
-            const char16_t shown = SymbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
+            const char16_t shown = symbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
             if (shown)
                 t.replace(QChar(shown), QChar(char16_t(symbol)));
         }
@@ -450,7 +450,7 @@ void Writer::block(const QTextBlock& b, bool inTable)
                 const char16_t c = t[i].unicode();
                 if (QChar::isLowSurrogate(c) || QChar::isSpace(c))
                     continue;
-                ea = IsEastAsian(c) || (c >= 0xD840 && c < 0xD8C0); // U+20000..U+3FFFF
+                ea = isEastAsian(c) || (c >= 0xD840 && c < 0xD8C0); // U+20000..U+3FFFF
             }
             if (i == t.size() || (ea != eastAsian && i > start)) {
                 f.eastAsian = eastAsian;
@@ -479,7 +479,7 @@ void Writer::header(QByteArray& out)
         out.append(' ');
         QString name = font.name;
         name.remove(QLatin1Char(';'));
-        int cp = CodePage::FromCharset(font.charset);
+        int cp = CodePage::fromCharset(font.charset);
         std::string bytes = CodePage::Encode(cp ? cp : CodePage::Ansi, name);
         if (bytes.empty())
             bytes = name.toLatin1().toStdString(); // no better spelling of the name exists
@@ -530,7 +530,7 @@ QByteArray Write(const QTextDocument& doc)
     return Writer(doc).Run();
 }
 
-QByteArray WriteFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
+QByteArray writeFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
                          const QTextBlockFormat& firstBlock)
 {
     QTextDocument copy;

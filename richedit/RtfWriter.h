@@ -19,7 +19,7 @@ QByteArray Write(const QTextDocument& doc);
 
 // A copied fragment as one RTF document, in the source's default font; its first paragraph gets the
 // format of the paragraph the fragment started in.
-QByteArray WriteFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
+QByteArray writeFragment(const QTextDocumentFragment& fragment, const QFont& defaultFont,
                          const QTextBlockFormat& firstBlock);
 
 } // namespace Rtf

@@ -110,7 +110,7 @@ bool SelectionMimeData::hasFormat(const QString& mimeType) const
     return formats().contains(mimeType);
 }
 
-QStringList SelectionMimeData::ProducedFormats() const
+QStringList SelectionMimeData::producedFormats() const
 {
     QStringList list = m_produced.keys();
     list.sort();
@@ -143,7 +143,7 @@ QByteArray SelectionMimeData::produce(const QString& mimeType) const
         writer.write(fragment());
         return buffer.data();
     }
-    return Rtf::WriteFragment(fragment(), m_font, m_firstBlock);
+    return Rtf::writeFragment(fragment(), m_font, m_firstBlock);
 }
 
 QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type) const

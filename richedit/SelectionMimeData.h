@@ -32,7 +32,7 @@ public:
     bool hasFormat(const QString& mimeType) const override;
 
     // The formats made so far.
-    QStringList ProducedFormats() const;
+    QStringList producedFormats() const;
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;

@@ -88,7 +88,7 @@ struct FollowSelection
 // Whether a paragraph of the document may be right-aligned or centred: the format collection holds
 // every paragraph format in use (and some no longer used), so this never misses one. Justified lines
 // that do not wrap are laid out as left-aligned ones.
-bool MayHaveAlignedParagraphs(const QTextDocument& document)
+bool mayHaveAlignedParagraphs(const QTextDocument& document)
 {
     const QList<QTextFormat> formats = document.allFormats();
     return std::any_of(formats.begin(), formats.end(), [](const QTextFormat& format) {
@@ -142,7 +142,7 @@ void TRichEdit::updateNoWrapWidth()
     if (m_wordWrap)
         return;
     int width = lineWrapColumnOrWidth();
-    if (width > 0 || MayHaveAlignedParagraphs(*document()))
+    if (width > 0 || mayHaveAlignedParagraphs(*document()))
         width = viewport()->width();
     if (width != lineWrapColumnOrWidth())
         setLineWrapColumnOrWidth(width);
@@ -570,7 +570,7 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     cursor.endEditBlock();
     // Tables and lists are drawn by Qt's own layout, which the document keeps from now on.
     if (html && qobject_cast<NoteLayout*>(document()->documentLayout()) &&
-        !NoteLayout::CanShow(*document(), from, cursor.position())) {
+        !NoteLayout::canShow(*document(), from, cursor.position())) {
         document()->setDocumentLayout(nullptr);
         document()->documentLayout();
     }

@@ -373,7 +373,7 @@ void lines(const Editor& e, TForm2* note, const QString& file)
     const QString copy = file + QStringLiteral(".saved");
     double cpu = cpuSeconds();
     if (note) {
-        WriteNoteFile(copy, *note->RichEdit1);
+        writeNoteFile(copy, *note->RichEdit1);
     } else {
         QFile f(copy);
         if (!f.open(QIODevice::WriteOnly) || f.write(e.plain->toPlainText().toUtf8()) < 0 || !f.flush() ||
@@ -391,7 +391,7 @@ int child(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     QApplication app(argc, argv);
-    LoadGermanTranslation(app);
+    loadGermanTranslation(app);
     const QByteArray mode = argv[2];
     const QString file = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QByteArray editor = argc > 4 ? QByteArray(argv[4]) : QByteArray("note");
@@ -439,7 +439,7 @@ int child(int argc, char** argv)
         note->DateiLaden(file);
         const QString copy = file + QStringLiteral(".saved.rtf");
         double cpu = cpuSeconds();
-        WriteNoteFile(copy, *note->RichEdit1);
+        writeNoteFile(copy, *note->RichEdit1);
         report("save", cpuSeconds() - cpu);
         QFile::remove(copy);
         cpu = cpuSeconds();

@@ -75,7 +75,7 @@ void row(const char* what, Timed mine, Timed base, const char* baseName, double 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    LoadGermanTranslation(app);
+    loadGermanTranslation(app);
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
 
     // The note: the plain text of the 30 MB mixed RTF note, repeated to the size.

@@ -34,7 +34,7 @@ int Lines(const QString& kind)
 }
 
 // Runs the event loop until the trace has more lines of kind than before, or a box came up.
-bool WaitFor(const QString& kind, int before)
+bool waitFor(const QString& kind, int before)
 {
     QElapsedTimer clock;
     clock.start();
@@ -67,12 +67,12 @@ std::pair<double, double> Request(quint32 context, const QString& until = QStrin
     clock.start();
     HtmlHelpA(nullptr, HelpFile.constData(), HH_HELP_CONTEXT, context);
     const double call = double(clock.nsecsElapsed()) / 1000.0;
-    if (!WaitFor(until, before))
+    if (!waitFor(until, before))
         std::fprintf(stderr, "no %s\n", qPrintable(until));
     return {call, double(clock.nsecsElapsed()) / 1e6};
 }
 
-qint64 ProgramPid()
+qint64 programPid()
 {
     QFile file(TracePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     TracePath = dir.filePath(QStringLiteral("trace.txt"));
     qputenv("TOLVANE_HELP_TRACE", QFile::encodeName(TracePath));
-    if (!HtmlHelpRuntime().Installed) {
+    if (!htmlHelpRuntime().Installed) {
         std::fprintf(stderr, "no help runtime beside the program\n");
         return 1;
     }
@@ -109,10 +109,10 @@ int main(int argc, char* argv[])
         firstCall.push_back(call), firstShown.push_back(shown);
         std::tie(call, shown) = Request(1070);
         againCall.push_back(call), againShown.push_back(shown);
-        ::kill(pid_t(ProgramPid()), SIGSTOP);
+        ::kill(pid_t(programPid()), SIGSTOP);
         std::tie(call, shown) = Request(2000, QStringLiteral("box"));
         hungCall.push_back(call), hungGivenUp.push_back(shown);
-        HHCloseAll();
+        hhCloseAll();
         QThread::msleep(100);
     }
     std::printf(

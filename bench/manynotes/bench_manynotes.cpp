@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also when stopped early
-    LoadGermanTranslation(app);
+    loadGermanTranslation(app);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     // The frame warns about the help file missing beside the bench: such boxes are answered at once.
     QTimer answer;

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         PasteGuard::Nesting nesting;
         const double guard = ms([&] { nesting = PasteGuard::Measure(c.Html); });
-        const bool asText = PasteGuard::TooDeep(c.Html);
+        const bool asText = PasteGuard::tooDeep(c.Html);
         auto* data = new QMimeData;
         data->setHtml(c.Html);
         QApplication::clipboard()->setMimeData(data);

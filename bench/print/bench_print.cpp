@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
+std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -55,19 +55,19 @@ Run Measure(int paragraphs, const QTemporaryDir& dir, bool qtFirst)
     edit.setPlainText(Text(paragraphs));
     Run run{};
     {
-        auto counter = PdfPrinter(dir.filePath(QStringLiteral("zaehlen.pdf")));
-        run.pages = CountPages(edit, *counter);
+        auto counter = pdfPrinter(dir.filePath(QStringLiteral("zaehlen.pdf")));
+        run.pages = countPages(edit, *counter);
     }
     const auto loop = [&] {
-        SetPrinter(PdfPrinter(dir.filePath(QStringLiteral("schleife.pdf"))));
+        setPrinter(pdfPrinter(dir.filePath(QStringLiteral("schleife.pdf"))));
         QElapsedTimer timer;
         timer.start();
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
         run.loopMs = timer.nsecsElapsed() / 1e6;
-        SetPrinter(nullptr);
+        setPrinter(nullptr);
     };
     const auto qt = [&] {
-        auto printer = PdfPrinter(dir.filePath(QStringLiteral("qt.pdf")));
+        auto printer = pdfPrinter(dir.filePath(QStringLiteral("qt.pdf")));
         printer->setPageMargins(QMarginsF(0, 0, 0, 0));
         QElapsedTimer timer;
         timer.start();
@@ -93,12 +93,12 @@ int main(int argc, char** argv)
     // Paragraphs per page of this text on A4.
     TRichEdit probe;
     probe.setPlainText(Text(4000));
-    const double perPage = 4000.0 / CountPages(probe, *PdfPrinter(dir.filePath(QStringLiteral("probe.pdf"))));
+    const double perPage = 4000.0 / countPages(probe, *pdfPrinter(dir.filePath(QStringLiteral("probe.pdf"))));
     if (argc > 1) { // one large job through the page loop only, for a profiler
         TRichEdit edit;
         edit.setPlainText(Text(int(1000 * perPage)));
-        SetPrinter(PdfPrinter(dir.filePath(QStringLiteral("profil.pdf"))));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        setPrinter(pdfPrinter(dir.filePath(QStringLiteral("profil.pdf"))));
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
         return 0;
     }
     std::printf("%8s %10s %12s %12s %12s %8s\n", "pages", "paragraphs", "loop ms", "loop ms/page",

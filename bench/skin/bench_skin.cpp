@@ -10,7 +10,7 @@
 
 namespace {
 
-long ResidentKiB()
+long residentKiB()
 {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     const double perDecode = double(inflateOnly.nsecsElapsed()) / 1e6 / windows;
 
-    const long before = ResidentKiB();
+    const long before = residentKiB();
     std::vector<std::unique_ptr<TbsSkinData>> kept;
     QElapsedTimer timer;
     timer.start();
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         kept.back()->SetCompressedStoredSkin(&stored);
     }
     const double perWindow = double(timer.nsecsElapsed()) / 1e6 / windows;
-    const long after = ResidentKiB();
+    const long after = residentKiB();
 
     qsizetype pictureBytes = 0;
     for (const QImage& image : kept.front()->Content().pictures)

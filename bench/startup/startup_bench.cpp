@@ -29,7 +29,7 @@ int child(int argc, char* argv[], const QByteArray& mode)
 {
     QApplication app(argc, argv);
     if (mode == "program") {
-        LoadGermanTranslation(app);
+        loadGermanTranslation(app);
         auto* frame = new TForm1;
         frame->show();
         if (!QTest::qWaitForWindowExposed(frame) || frame->Notes().isEmpty())

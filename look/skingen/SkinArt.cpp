@@ -37,22 +37,22 @@ bool Outside(int x, int y)
     return false;
 }
 
-QColor Mix(const QColor& a, const QColor& b, double t)
+QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
-void VerticalGradient(QImage& image, const QRect& r, const QColor& top, const QColor& bottom)
+void verticalGradient(QImage& image, const QRect& r, const QColor& top, const QColor& bottom)
 {
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const QColor c = Mix(top, bottom, r.height() > 1 ? double(y - r.top()) / (r.height() - 1) : 0);
+        const QColor c = mix(top, bottom, r.height() > 1 ? double(y - r.top()) / (r.height() - 1) : 0);
         for (int x = r.left(); x <= r.right(); ++x)
             image.setPixelColor(x, y, c);
     }
 }
 
-QImage NewImage(int w, int h, const QColor& fill)
+QImage newImage(int w, int h, const QColor& fill)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(fill);
@@ -60,10 +60,10 @@ QImage NewImage(int w, int h, const QColor& fill)
 }
 
 // A bevelled title-bar button face; pressed faces are darker and sunken.
-void DrawButtonFace(QImage& image, QPoint at, bool pressed)
+void drawButtonFace(QImage& image, QPoint at, bool pressed)
 {
     const QRect r(at, QSize(ButtonW, ButtonH));
-    VerticalGradient(image, r.adjusted(1, 1, -1, -1),
+    verticalGradient(image, r.adjusted(1, 1, -1, -1),
                      pressed ? QColor(0xb4, 0xbf, 0xcc) : QColor(0xfa, 0xfb, 0xfc),
                      pressed ? QColor(0xd3, 0xda, 0xe2) : QColor(0xd6, 0xdc, 0xe4));
     QPainter p(&image);
@@ -76,7 +76,7 @@ void DrawButtonFace(QImage& image, QPoint at, bool pressed)
 
 enum class ButtonGlyph { Close, RollUp, Maximize, Minimize };
 
-void DrawGlyph(QImage& image, QPoint at, ButtonGlyph glyph, bool pressed)
+void drawGlyph(QImage& image, QPoint at, ButtonGlyph glyph, bool pressed)
 {
     QPainter p(&image);
     const QPoint o = at + QPoint(pressed ? 1 : 0, pressed ? 1 : 0);
@@ -107,7 +107,7 @@ void DrawGlyph(QImage& image, QPoint at, ButtonGlyph glyph, bool pressed)
 }
 
 // The system-menu button: a small note page with a folded corner.
-void DrawSystemButton(QImage& image, QPoint at, bool pressed)
+void drawSystemButton(QImage& image, QPoint at, bool pressed)
 {
     QPainter p(&image);
     const QPoint o = at + QPoint(pressed ? 1 : 0, pressed ? 1 : 0);
@@ -146,10 +146,10 @@ const ButtonPlace Buttons[] = {
 const QPoint SystemMain(67, 31);
 const QPoint SystemDown(72, 0);
 
-QImage DrawMain()
+QImage drawMain()
 {
-    QImage image = NewImage(MainWidth, MainHeight, Face);
-    VerticalGradient(image, QRect(0, 0, MainWidth, Band - 1), BandTop, BandBottom);
+    QImage image = newImage(MainWidth, MainHeight, Face);
+    verticalGradient(image, QRect(0, 0, MainWidth, Band - 1), BandTop, BandBottom);
     // Client area: plain face, framed by a thin shadow line.
     for (int y = Band; y < MainHeight - Bottom; ++y)
         for (int x = Left; x < MainWidth - Right; ++x)
@@ -178,16 +178,16 @@ QImage DrawMain()
         }
     }
     for (const ButtonPlace& b : Buttons) {
-        DrawButtonFace(image, b.main, false);
-        DrawGlyph(image, b.main, b.glyph, false);
+        drawButtonFace(image, b.main, false);
+        drawGlyph(image, b.main, b.glyph, false);
     }
-    DrawSystemButton(image, SystemMain, false);
+    drawSystemButton(image, SystemMain, false);
     return image;
 }
 
-QImage DrawMask()
+QImage drawMask()
 {
-    QImage image = NewImage(MainWidth, MainHeight, Qt::black);
+    QImage image = newImage(MainWidth, MainHeight, Qt::black);
     for (int y = 0; y < MainHeight; ++y)
         for (int x = 0; x < MainWidth; ++x)
             if (Outside(x, y))
@@ -195,23 +195,23 @@ QImage DrawMask()
     return image;
 }
 
-QImage DrawButtonsDown()
+QImage drawButtonsDown()
 {
-    QImage image = NewImage(90, ButtonH, BandBottom);
-    VerticalGradient(image, image.rect(), Mix(BandTop, BandBottom, 7.0 / 28),
-                     Mix(BandTop, BandBottom, 22.0 / 28));
+    QImage image = newImage(90, ButtonH, BandBottom);
+    verticalGradient(image, image.rect(), mix(BandTop, BandBottom, 7.0 / 28),
+                     mix(BandTop, BandBottom, 22.0 / 28));
     for (const ButtonPlace& b : Buttons) {
-        DrawButtonFace(image, b.down, true);
-        DrawGlyph(image, b.down, b.glyph, true);
+        drawButtonFace(image, b.down, true);
+        drawGlyph(image, b.down, b.glyph, true);
     }
-    DrawSystemButton(image, SystemDown, true);
+    drawSystemButton(image, SystemDown, true);
     return image;
 }
 
-QImage DrawMenuBar()
+QImage drawMenuBar()
 {
-    QImage image = NewImage(64, 20, Face);
-    VerticalGradient(image, QRect(0, 0, 64, 19), QColor(0xf5, 0xf4, 0xf1), QColor(0xe3, 0xe1, 0xdc));
+    QImage image = newImage(64, 20, Face);
+    verticalGradient(image, QRect(0, 0, 64, 19), QColor(0xf5, 0xf4, 0xf1), QColor(0xe3, 0xe1, 0xdc));
     QPainter p(&image);
     p.setPen(QColor(0xc2, 0xbf, 0xb8));
     p.drawLine(0, 19, 63, 19);
@@ -219,10 +219,10 @@ QImage DrawMenuBar()
 }
 
 // A rounded item background; `ends` pixels at either side stay fixed when it is stretched.
-QImage DrawItemBox(int w, int h, const QColor& top, const QColor& bottom, const QColor& border, bool sunken)
+QImage drawItemBox(int w, int h, const QColor& top, const QColor& bottom, const QColor& border, bool sunken)
 {
-    QImage image = NewImage(w, h, QColor(0xf5, 0xf4, 0xf1));
-    VerticalGradient(image, QRect(1, 1, w - 2, h - 2), top, bottom);
+    QImage image = newImage(w, h, QColor(0xf5, 0xf4, 0xf1));
+    verticalGradient(image, QRect(1, 1, w - 2, h - 2), top, bottom);
     QPainter p(&image);
     p.setPen(border);
     p.drawLine(2, 0, w - 3, 0);
@@ -234,15 +234,15 @@ QImage DrawItemBox(int w, int h, const QColor& top, const QColor& bottom, const 
     p.drawPoint(1, h - 2);
     p.drawPoint(w - 2, h - 2);
     if (sunken) {
-        p.setPen(Mix(top, border, 0.5));
+        p.setPen(mix(top, border, 0.5));
         p.drawLine(2, 1, w - 3, 1);
     }
     return image;
 }
 
-QImage DrawPopup()
+QImage drawPopup()
 {
-    QImage image = NewImage(64, 64, QColor(0xfb, 0xfb, 0xf9));
+    QImage image = newImage(64, 64, QColor(0xfb, 0xfb, 0xf9));
     QPainter p(&image);
     p.setPen(QColor(0x8c, 0x93, 0x9c));
     p.drawRect(0, 0, 63, 63);
@@ -253,7 +253,7 @@ QImage DrawPopup()
 
 QImage DrawCheck()
 {
-    QImage image = NewImage(16, 16, QColor(0xfb, 0xfb, 0xf9));
+    QImage image = newImage(16, 16, QColor(0xfb, 0xfb, 0xf9));
     QPainter p(&image);
     p.setPen(QPen(Glyph, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     const QPoint tick[] = {{4, 8}, {7, 11}, {12, 4}};
@@ -261,9 +261,9 @@ QImage DrawCheck()
     return image;
 }
 
-QImage DrawDivider()
+QImage drawDivider()
 {
-    QImage image = NewImage(32, 9, QColor(0xfb, 0xfb, 0xf9));
+    QImage image = newImage(32, 9, QColor(0xfb, 0xfb, 0xf9));
     QPainter p(&image);
     p.setPen(QColor(0xc8, 0xc6, 0xc0));
     p.drawLine(0, 4, 31, 4);
@@ -272,9 +272,9 @@ QImage DrawDivider()
     return image;
 }
 
-QImage DrawMarker()
+QImage drawMarker()
 {
-    QImage image = NewImage(14, 18, QColor(0xf0, 0xef, 0xeb));
+    QImage image = newImage(14, 18, QColor(0xf0, 0xef, 0xeb));
     QPainter p(&image);
     p.setPen(Glyph);
     for (int c = 0; c < 2; ++c) {
@@ -287,9 +287,9 @@ QImage DrawMarker()
     return image;
 }
 
-QImage DrawArrow()
+QImage drawArrow()
 {
-    QImage image = NewImage(8, 9, QColor(0xfb, 0xfb, 0xf9));
+    QImage image = newImage(8, 9, QColor(0xfb, 0xfb, 0xf9));
     QPainter p(&image);
     p.setPen(Glyph);
     p.setBrush(Glyph);
@@ -301,7 +301,7 @@ QImage DrawArrow()
 // Calm slate with a faint, seamless grain (a fixed pseudo-random sequence, so every build is the same).
 QImage DrawBackground()
 {
-    QImage image = NewImage(130, 89, QColor(0x6f, 0x81, 0x96));
+    QImage image = newImage(130, 89, QColor(0x6f, 0x81, 0x96));
     std::uint32_t seed = 20261213;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -315,24 +315,24 @@ QImage DrawBackground()
 
 } // namespace
 
-std::vector<SkinArtPicture> DrawSkinPictures()
+std::vector<SkinArtPicture> drawSkinPictures()
 {
     return {
-        {"main", DrawMain()},
-        {"mask", DrawMask()},
-        {"buttonsdown", DrawButtonsDown()},
-        {"menubar", DrawMenuBar()},
-        {"menuitemactive", DrawItemBox(40, 18, QColor(0xe6, 0xee, 0xf8), QColor(0xd2, 0xdf, 0xee),
+        {"main", drawMain()},
+        {"mask", drawMask()},
+        {"buttonsdown", drawButtonsDown()},
+        {"menubar", drawMenuBar()},
+        {"menuitemactive", drawItemBox(40, 18, QColor(0xe6, 0xee, 0xf8), QColor(0xd2, 0xdf, 0xee),
                                        QColor(0x98, 0xb4, 0xd4), false)},
-        {"menuitemdown", DrawItemBox(40, 18, QColor(0xbf, 0xd0, 0xe4), QColor(0xd0, 0xdc, 0xea),
+        {"menuitemdown", drawItemBox(40, 18, QColor(0xbf, 0xd0, 0xe4), QColor(0xd0, 0xdc, 0xea),
                                      QColor(0x6f, 0x8f, 0xb5), true)},
-        {"popup", DrawPopup()},
-        {"popupitemactive", DrawItemBox(40, 20, QColor(0xe3, 0xec, 0xf7), QColor(0xcf, 0xdd, 0xee),
+        {"popup", drawPopup()},
+        {"popupitemactive", drawItemBox(40, 20, QColor(0xe3, 0xec, 0xf7), QColor(0xcf, 0xdd, 0xee),
                                         QColor(0x98, 0xb4, 0xd4), false)},
         {"check", DrawCheck()},
-        {"divider", DrawDivider()},
-        {"marker", DrawMarker()},
-        {"arrow", DrawArrow()},
+        {"divider", drawDivider()},
+        {"marker", drawMarker()},
+        {"arrow", drawArrow()},
         {"background", DrawBackground()},
     };
 }

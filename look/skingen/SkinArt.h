@@ -14,7 +14,7 @@ struct SkinArtPicture
 };
 
 // Draws the thirteen pictures of the built-in skin.
-std::vector<SkinArtPicture> DrawSkinPictures();
+std::vector<SkinArtPicture> drawSkinPictures();
 
 // The skin description (INI text) that places the pictures and fixes metrics, fonts and colours.
-QByteArray SkinDescription();
+QByteArray skinDescription();

@@ -2,7 +2,7 @@
 
 // Rectangles are left,top,width,height; points x,y; colours are 0x00BBGGRR numbers as the
 // description format has always written them.
-QByteArray SkinDescription()
+QByteArray skinDescription()
 {
     return QByteArrayLiteral(R"([VERSION]
 SkinName=XSystem

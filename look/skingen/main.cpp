@@ -11,15 +11,15 @@
 
 namespace {
 
-void AppendUInt32(QByteArray& out, quint32 value)
+void appendUInt32(QByteArray& out, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         out.append(char((value >> (8 * i)) & 0xff));
 }
 
-void AppendBlock(QByteArray& out, const QByteArray& block)
+void appendBlock(QByteArray& out, const QByteArray& block)
 {
-    AppendUInt32(out, quint32(block.size()));
+    appendUInt32(out, quint32(block.size()));
     out.append(block);
 }
 
@@ -44,19 +44,19 @@ int main(int argc, char** argv)
     }
     // Layout: version, picture count, each picture as name and Windows bitmap, then the description.
     QByteArray raw;
-    AppendUInt32(raw, 3);
-    const auto pictures = DrawSkinPictures();
-    AppendUInt32(raw, quint32(pictures.size()));
+    appendUInt32(raw, 3);
+    const auto pictures = drawSkinPictures();
+    appendUInt32(raw, quint32(pictures.size()));
     for (const SkinArtPicture& picture : pictures) {
         const QByteArray bmp = Bitmap(picture.image);
         if (bmp.isEmpty()) {
             std::fprintf(stderr, "skingen: cannot encode %s\n", qPrintable(picture.name));
             return 1;
         }
-        AppendBlock(raw, picture.name.toUtf8());
-        AppendBlock(raw, bmp);
+        appendBlock(raw, picture.name.toUtf8());
+        appendBlock(raw, bmp);
     }
-    AppendBlock(raw, SkinDescription());
+    appendBlock(raw, skinDescription());
 
     uLongf packedSize = compressBound(uLong(raw.size()));
     QByteArray packed(int(packedSize), Qt::Uninitialized);

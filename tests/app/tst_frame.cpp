@@ -53,7 +53,7 @@ class TestFrame : public QObject
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void initTestCase() { loadGermanTranslation(*qApp); }
     void init()
     {
         frame = std::make_unique<TForm1>();
@@ -125,7 +125,7 @@ private slots:
         type(note->RichEdit1, QStringLiteral("ä"));
         QVERIFY(note->RichEdit1->Modified());
         QString text, caption;
-        AnswerMessageBox(answer, &text, &caption);
+        answerMessageBox(answer, &text, &caption);
         note->Schliessen1->trigger();
         settle();
         QCOMPARE(text, QStringLiteral("Änderungen speichern in ohne Namen?"));
@@ -139,7 +139,7 @@ private slots:
     {
         TForm2* note = frame->Notes().first();
         type(note->RichEdit1, QStringLiteral("x"));
-        WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        whenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
         QTest::keyClick(note->RichEdit1, Qt::Key_Escape);
         settle();
         QCOMPARE(noteCount(), 1);
@@ -157,8 +157,8 @@ private slots:
         TForm2* note = frame->Notes().first();
         type(note->RichEdit1, QStringLiteral("Grüße"));
         QString prefilled;
-        AnswerMessageBox(QStringLiteral("&Ja"));
-        QTimer::singleShot(50, [&] { AnswerFileDialog(dir.filePath(QStringLiteral("ohne Namen")), &prefilled); });
+        answerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(50, [&] { answerFileDialog(dir.filePath(QStringLiteral("ohne Namen")), &prefilled); });
         QPointer<TForm2> watched = note;
         note->Schliessen1->trigger();
         settle();
@@ -172,8 +172,8 @@ private slots:
         // Nothing was saved, so closing would lose the text: the note stays open and modified.
         TForm2* note = frame->Notes().first();
         type(note->RichEdit1, QStringLiteral("wichtig"));
-        AnswerMessageBox(QStringLiteral("&Ja"));
-        QTimer::singleShot(50, [] { AnswerFileDialog(QString()); });
+        answerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(50, [] { answerFileDialog(QString()); });
         note->Schliessen1->trigger();
         settle();
         QCOMPARE(noteCount(), 1);
@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(frame->Notes(), (QList<TForm2*>{second, third, first}));
 
         QStringList asked;
-        AnswerMessageBox(QStringLiteral("&Nein"));
-        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("Abbrechen")); });
+        answerMessageBox(QStringLiteral("&Nein"));
+        QTimer::singleShot(100, [&] { answerMessageBox(QStringLiteral("Abbrechen")); });
         frame->Beenden1Click();
         settle();
         QCOMPARE(noteCount(), 3);
@@ -231,12 +231,12 @@ private slots:
         };
         type(note->RichEdit1, QStringLiteral("x"));
         QString text;
-        AnswerMessageBox(QStringLiteral("Abbrechen"), &text);
+        answerMessageBox(QStringLiteral("Abbrechen"), &text);
         press();
         QCOMPARE(text, QStringLiteral("Änderungen speichern in ohne Namen?"));
         QCOMPARE(noteCount(), 1);
         QVERIFY(frame->isVisible());
-        AnswerMessageBox(QStringLiteral("&Nein"));
+        answerMessageBox(QStringLiteral("&Nein"));
         press();
         QCOMPARE(noteCount(), exits ? 1 : 0); // the frame's notes go down with it
         QCOMPARE(frame->isVisible(), !exits);
@@ -262,19 +262,19 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("leer"));
         QDir().mkpath(folder);
         const QString missing = folder + QStringLiteral("/fehlt/brief.txt");
-        WhenModal([&](QWidget* modal) {
+        whenModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             dialog->setDirectory(folder);
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(missing);
             static_cast<QDialog*>(dialog)->accept();
         });
         QString error;
-        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        QTimer::singleShot(100, [&] { answerMessageBox(QStringLiteral("OK"), &error); });
         note->Speichernals1->trigger();
         QCOMPARE(note->DateiName, missing);
         QVERIFY2(error.startsWith(QStringLiteral("Datei \"%1\"").arg(missing)), qPrintable(error));
         QString prefilled;
-        AnswerFileDialog(QString(), &prefilled);
+        answerFileDialog(QString(), &prefilled);
         note->Speichernals1->trigger();
         QCOMPARE(prefilled, QStringLiteral("brief.txt"));
         note->RichEdit1->SetModified(false);
@@ -296,8 +296,8 @@ private slots:
         ::chmod(QFile::encodeName(folder).constData(), 0555);
         type(note->RichEdit1, QStringLiteral("x"));
         QString error;
-        AnswerMessageBox(QStringLiteral("&Ja"));
-        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        answerMessageBox(QStringLiteral("&Ja"));
+        QTimer::singleShot(100, [&] { answerMessageBox(QStringLiteral("OK"), &error); });
         frame->Beenden1Click();
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         QVERIFY(frame->isVisible());
@@ -315,11 +315,11 @@ private slots:
             f.write("erste\nzweite\rdritte\r\n");
         }
         // Cancel creates nothing.
-        AnswerFileDialog(QString());
+        answerFileDialog(QString());
         frame->Oeffnen1Click();
         QCOMPARE(noteCount(), 1);
 
-        AnswerFileDialog(file);
+        answerFileDialog(file);
         frame->Oeffnen1Click();
         QCOMPARE(noteCount(), 2);
         TForm2* opened = frame->Notes().first();
@@ -331,7 +331,7 @@ private slots:
         // The second use shows the chosen path; the same file again gives a second note. A name typed
         // without an extension gets ".txt"; the filter entry chosen last is selected at the next use.
         QString prefilled, filter;
-        WhenModal([&](QWidget* modal) {
+        whenModal([&](QWidget* modal) {
             auto* dialog = static_cast<QFileDialog*>(modal);
             prefilled = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             dialog->selectNameFilter(dialog->nameFilters().at(1));
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(noteCount(), 3);
         QCOMPARE(frame->Notes().first()->DateiName, file);
 
-        AnswerFileDialog(QString(), nullptr, &filter);
+        answerFileDialog(QString(), nullptr, &filter);
         frame->Oeffnen1Click();
         QCOMPARE(filter, QStringLiteral("Alle Files(*.*)"));
     }
@@ -352,8 +352,8 @@ private slots:
     {
         const QString missing = dir.filePath(QStringLiteral("fehlt.txt"));
         QString error;
-        AnswerFileDialog(missing);
-        QTimer::singleShot(100, [&] { AnswerMessageBox(QStringLiteral("OK"), &error); });
+        answerFileDialog(missing);
+        QTimer::singleShot(100, [&] { answerMessageBox(QStringLiteral("OK"), &error); });
         frame->Oeffnen1->trigger();
         QCOMPARE(error, QStringLiteral("Datei %1 kann nicht geöffnet werden. Das System kann die angegebene "
                                        "Datei nicht finden.")
@@ -374,15 +374,15 @@ private slots:
     void filterShowsExactTextsAndAllFilesMeansEveryFile()
     {
         QFileDialog* dialog = OpenDialog1();
-        SetDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
+        setDialogFilter(*dialog, NoteFileFilter, QStringLiteral("txt"));
         QStringList shown;
-        WhenModal([&](QWidget* modal) {
+        whenModal([&](QWidget* modal) {
             auto* combo = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             for (int i = 0; i < combo->count(); ++i)
                 shown << combo->itemText(i);
             static_cast<QDialog*>(modal)->reject();
         });
-        RunFileDialog(*dialog);
+        runFileDialog(*dialog);
         QCOMPARE(shown, (QStringList{"Text Files (*.txt)", "Alle Files(*.*)"}));
         QCOMPARE(dialog->nameFilters().at(1).endsWith(QStringLiteral("(*)")), true);
     }

@@ -90,7 +90,7 @@ class TestOpenFiles : public QObject
 private slots:
     void initTestCase()
     {
-        LoadGermanTranslation(*qApp);
+        loadGermanTranslation(*qApp);
         writeFile(path(QStringLiteral("a.rtf")),
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Erste {\\b fett}\\par}");
         writeFile(path(QStringLiteral("b.txt")), "Zweite\nZeile");
@@ -108,7 +108,7 @@ private slots:
         // A missing file gets the open command's error and keeps its note, bound to the name.
         const QString missing = path(QStringLiteral("fehlt.txt"));
         QString text;
-        AnswerMessageBox(QStringLiteral("OK"), &text);
+        answerMessageBox(QStringLiteral("OK"), &text);
         frame->OpenFiles({path(QStringLiteral("a.rtf")), missing, path(QStringLiteral("b.txt"))});
         settle();
         QCOMPARE(text, QStringLiteral("Datei %1 kann nicht geöffnet werden. Das System kann die angegebene "
@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("file address on localhost") << "file://localhost/tmp/x.rtf"
                                                    << "/tmp/x.rtf";
         QTest::newRow("name that is not UTF-8")
-            << LocalFileName("alt\xE4.rtf") << LocalFileName("/home/anna/alt\xE4.rtf");
+            << localFileName("alt\xE4.rtf") << localFileName("/home/anna/alt\xE4.rtf");
     }
     void commandLineFiles()
     {
@@ -241,7 +241,7 @@ private slots:
         QTest::keyClick(bound->RichEdit1, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(captions().size(), before + 1);
         bool asked = false;
-        WhenModal([&](QWidget* modal) {
+        whenModal([&](QWidget* modal) {
             asked = qobject_cast<QFileDialog*>(modal) != nullptr;
             static_cast<QDialog*>(modal)->reject();
         });
@@ -379,7 +379,7 @@ private slots:
         std::vector<char*> argv;
         for (QByteArray& b : bytes)
             argv.push_back(b.data());
-        const TCommandLine line = SplitCommandLine(int(argv.size()), argv.data());
+        const TCommandLine line = splitCommandLine(int(argv.size()), argv.data());
         QDir::setCurrent(before);
         QStringList qtGot;
         for (size_t i = 1; i < line.QtArguments.size(); ++i)
@@ -400,7 +400,7 @@ private slots:
             QVERIFY(f.resize(qint64(3) << 30)); // sparse: above the size any note may have
         }
         QString text;
-        AnswerMessageBox(QStringLiteral("OK"), &text);
+        answerMessageBox(QStringLiteral("OK"), &text);
         frame->OpenFiles({big});
         settle();
         QCOMPARE(text, QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß für den freien "
@@ -411,7 +411,7 @@ private slots:
         frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         QString offered;
-        AnswerFileDialog(QString(), &offered); // the user cancels the save dialog
+        answerFileDialog(QString(), &offered); // the user cancels the save dialog
         failed->RichEdit1->setFocus();
         QTest::keyClick(failed->RichEdit1, Qt::Key_S, Qt::ControlModifier);
         settle();
@@ -420,7 +420,7 @@ private slots:
         QFile::remove(big);
 
         const QString missing = path(QStringLiteral("kommt.txt"));
-        AnswerMessageBox(QStringLiteral("OK"));
+        answerMessageBox(QStringLiteral("OK"));
         frame->OpenFiles({missing});
         settle();
         TForm2* created = note(QStringLiteral("kommt.txt"));

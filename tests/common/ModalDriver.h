@@ -17,7 +17,7 @@
 namespace ModalDriver {
 
 // Runs act on the next modal widget that is not skip, once it is shown.
-inline void WhenModal(std::function<void(QWidget*)> act, QWidget* skip = nullptr)
+inline void whenModal(std::function<void(QWidget*)> act, QWidget* skip = nullptr)
 {
     auto* timer = new QTimer(qApp);
     QElapsedTimer clock;
@@ -48,9 +48,9 @@ inline void Press(QWidget* modal, const QString& text)
 }
 
 // Answers the next message box with the button text, recording its text and caption.
-inline void AnswerMessageBox(const QString& button, QString* text = nullptr, QString* caption = nullptr)
+inline void answerMessageBox(const QString& button, QString* text = nullptr, QString* caption = nullptr)
 {
-    WhenModal([=](QWidget* modal) {
+    whenModal([=](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (text)
                 *text = box->text();
@@ -62,9 +62,9 @@ inline void AnswerMessageBox(const QString& button, QString* text = nullptr, QSt
 }
 
 // Accepts the next file dialog with path typed into its name field, or cancels it when path is empty.
-inline void AnswerFileDialog(const QString& path, QString* prefilled = nullptr, QString* filter = nullptr)
+inline void answerFileDialog(const QString& path, QString* prefilled = nullptr, QString* filter = nullptr)
 {
-    WhenModal([=](QWidget* modal) {
+    whenModal([=](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;

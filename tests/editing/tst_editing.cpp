@@ -56,7 +56,7 @@ class TestEditing : public QObject
     }
 
 private slots:
-    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void initTestCase() { loadGermanTranslation(*qApp); }
     void init()
     {
         frame = std::make_unique<TForm1>();
@@ -233,7 +233,7 @@ private slots:
         edit()->SetSelColor(QColor(255, 0, 0));
 
         QString face, size, style;
-        WhenModal([&](QWidget* modal) {
+        whenModal([&](QWidget* modal) {
             face = modal->findChild<QLineEdit*>(QStringLiteral("face"))->text();
             size = modal->findChild<QLineEdit*>(QStringLiteral("size"))->text();
             style = modal->findChild<QComboBox*>(QStringLiteral("style"))->currentText();
@@ -257,7 +257,7 @@ private slots:
         edit()->SelectAllText();
         for (int use = 0; use < 2; ++use) {
             QString focused, sizeName, facesName;
-            WhenModal([&](QWidget* modal) {
+            whenModal([&](QWidget* modal) {
                 // The dialog takes the keys as the window system activates it.
                 const bool keys = QTest::qWaitFor([modal] {
                     return QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget());
@@ -296,7 +296,7 @@ private slots:
         type(edit(), QStringLiteral("fett"));
         edit()->SelectAllText();
         edit()->SetSelStyle(true, false, false, false);
-        WhenModal([](QWidget* modal) {
+        whenModal([](QWidget* modal) {
             modal->findChild<QComboBox*>(QStringLiteral("style"))->setCurrentIndex(1);
             Press(modal, QStringLiteral("Abbrechen"));
         });
@@ -308,7 +308,7 @@ private slots:
     void fontAtCaretAppliesToTextTypedNext()
     {
         type(edit(), QStringLiteral("vorher "));
-        WhenModal([](QWidget* modal) {
+        whenModal([](QWidget* modal) {
             auto* faceEdit = modal->findChild<QLineEdit*>(QStringLiteral("face"));
             faceEdit->setText(QStringLiteral("Eine sehr lange Schriftart mit mehr als einunddreißig Zeichen"));
             modal->findChild<QLineEdit*>(QStringLiteral("size"))->setText(QStringLiteral("12"));

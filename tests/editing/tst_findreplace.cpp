@@ -63,7 +63,7 @@ class TestFindReplace : public QObject
     template <class T> T* in(const char* name) { return dialog()->findChild<T*>(QLatin1String(name)); }
 
 private slots:
-    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void initTestCase() { loadGermanTranslation(*qApp); }
     void init()
     {
         frame = std::make_unique<TForm1>();
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(edit()->SelStart(), 0);
         // Nothing further: a message says so and the selection stays.
         QString text, caption;
-        AnswerMessageBox(QStringLiteral("OK"), &text, &caption);
+        answerMessageBox(QStringLiteral("OK"), &text, &caption);
         QTest::keyClick(edit(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(text, QStringLiteral("Der Suchtext \"ab\" wurde nicht gefunden."));
         QCOMPARE(caption, QStringLiteral("Tolvane Notizen"));

@@ -34,8 +34,8 @@ public:
     bool IsValid() const { return m_valid; }
     const QByteArray& Bytes() const { return m_bytes; }
     const QList<Entry>& Entries() const { return m_entries; }
-    qsizetype DirectoryOffset() const { return m_directory; }
-    qsizetype DataOffset() const { return m_data; }
+    qsizetype directoryOffset() const { return m_directory; }
+    qsizetype dataOffset() const { return m_data; }
 
     std::optional<Entry> Find(const QByteArray& name) const
     {
@@ -51,28 +51,28 @@ public:
 
     // Where in the file the compressed bytes of a compressed (section 1) file's offset lie, near enough:
     // its block's start from the reset table, and then in proportion inside the block.
-    qsizetype CompressedPosition(const Entry& entry) const
+    qsizetype compressedPosition(const Entry& entry) const
     {
         const auto content = Find(Content);
         const auto table = Find(ResetTable);
         if (!content || !table)
             return -1;
         const qsizetype t = Start(*table);
-        const quint32 blocks = Le32(t + 4);
-        const quint32 entryOffset = Le32(t + 12);
-        const quint64 compressedLength = Le64(t + 24);
-        const quint64 blockLength = Le64(t + 32);
+        const quint32 blocks = le32(t + 4);
+        const quint32 entryOffset = le32(t + 12);
+        const quint64 compressedLength = le64(t + 24);
+        const quint64 blockLength = le64(t + 32);
         if (blockLength == 0 || blocks == 0)
             return -1;
         const quint64 block = std::min<quint64>(entry.Offset / blockLength, blocks - 1);
-        const quint64 begin = Le64(t + entryOffset + qsizetype(block) * 8);
+        const quint64 begin = le64(t + entryOffset + qsizetype(block) * 8);
         const quint64 end =
-            block + 1 < blocks ? Le64(t + entryOffset + qsizetype(block + 1) * 8) : compressedLength;
+            block + 1 < blocks ? le64(t + entryOffset + qsizetype(block + 1) * 8) : compressedLength;
         const quint64 inside = (entry.Offset % blockLength) * (end - begin) / blockLength;
         return Start(*content) + qsizetype(begin + inside);
     }
 
-    void Put32(qsizetype pos, quint32 value)
+    void put32(qsizetype pos, quint32 value)
     {
         for (int i = 0; i < 4; ++i)
             m_bytes[pos + i] = char(value >> (8 * i));
@@ -86,7 +86,7 @@ public:
         for (qsizetype chunk = 0; chunk < m_chunkCount; ++chunk) {
             const qsizetype start = m_firstChunk + chunk * m_chunkSize;
             QList<Entry> entries;
-            if (!ReadChunk(start, entries))
+            if (!readChunk(start, entries))
                 continue;
             bool found = false;
             for (Entry& entry : entries) {
@@ -99,8 +99,8 @@ public:
                 continue;
             QByteArray packed;
             for (const Entry& entry : entries)
-                packed += EncInt(quint64(entry.Name.size())) + entry.Name + EncInt(entry.Section) +
-                          EncInt(entry.Offset) + EncInt(entry.Length);
+                packed += encInt(quint64(entry.Name.size())) + entry.Name + encInt(entry.Section) +
+                          encInt(entry.Offset) + encInt(entry.Length);
             const qsizetype room = m_chunkSize - ChunkHeader;
             const qsizetype used = packed.size();
             // The chunk ends in its entry count (the quick-reference area's last two bytes).
@@ -111,7 +111,7 @@ public:
             rest[rest.size() - 1] = char(entries.size() >> 8);
             m_bytes.replace(start + ChunkHeader, room, packed + rest);
             // The chunk's free space with the quick-reference area, counted from its end.
-            Put32(start + 4, quint32(room - used));
+            put32(start + 4, quint32(room - used));
             m_valid = Parse();
             return m_valid;
         }
@@ -129,23 +129,23 @@ public:
 private:
     static constexpr qsizetype ChunkHeader = 20;
 
-    quint32 Le32(qsizetype pos) const
+    quint32 le32(qsizetype pos) const
     {
         if (pos < 0 || pos + 4 > m_bytes.size())
             return 0;
         const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.constData() + pos);
         return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
     }
-    quint64 Le64(qsizetype pos) const { return Le32(pos) | quint64(Le32(pos + 4)) << 32; }
+    quint64 le64(qsizetype pos) const { return le32(pos) | quint64(le32(pos + 4)) << 32; }
 
-    static QByteArray EncInt(quint64 value)
+    static QByteArray encInt(quint64 value)
     {
         QByteArray out(1, char(value & 0x7F));
         while (value >>= 7)
             out.prepend(char(0x80 | (value & 0x7F)));
         return out;
     }
-    bool DecInt(qsizetype& pos, qsizetype end, quint64& value) const
+    bool decInt(qsizetype& pos, qsizetype end, quint64& value) const
     {
         value = 0;
         for (int i = 0; i < 10 && pos < end; ++i) {
@@ -157,21 +157,21 @@ private:
         return false;
     }
 
-    bool ReadChunk(qsizetype start, QList<Entry>& entries) const
+    bool readChunk(qsizetype start, QList<Entry>& entries) const
     {
         if (start + m_chunkSize > m_bytes.size() || m_bytes.mid(start, 4) != "PMGL")
             return false;
-        const qsizetype end = start + m_chunkSize - qsizetype(Le32(start + 4));
+        const qsizetype end = start + m_chunkSize - qsizetype(le32(start + 4));
         qsizetype pos = start + ChunkHeader;
         while (pos < end) {
             Entry entry;
             quint64 nameLength = 0;
-            if (!DecInt(pos, end, nameLength) || pos + qsizetype(nameLength) > end)
+            if (!decInt(pos, end, nameLength) || pos + qsizetype(nameLength) > end)
                 return false;
             entry.Name = m_bytes.mid(pos, qsizetype(nameLength));
             pos += qsizetype(nameLength);
-            if (!DecInt(pos, end, entry.Section) || !DecInt(pos, end, entry.Offset) ||
-                !DecInt(pos, end, entry.Length))
+            if (!decInt(pos, end, entry.Section) || !decInt(pos, end, entry.Offset) ||
+                !decInt(pos, end, entry.Length))
                 return false;
             entries.append(entry);
         }
@@ -183,17 +183,17 @@ private:
         m_entries.clear();
         if (m_bytes.size() < 0x60 || !m_bytes.startsWith("ITSF"))
             return false;
-        m_directory = qsizetype(Le64(DirectoryOffsetField));
-        m_data = qsizetype(Le64(DataOffsetField));
+        m_directory = qsizetype(le64(DirectoryOffsetField));
+        m_data = qsizetype(le64(DataOffsetField));
         if (m_directory <= 0 || m_directory + 0x54 > m_bytes.size() || m_bytes.mid(m_directory, 4) != "ITSP")
             return false;
-        m_chunkSize = qsizetype(Le32(m_directory + 0x10));
-        m_chunkCount = qsizetype(Le32(m_directory + 0x2C));
-        m_firstChunk = m_directory + qsizetype(Le32(m_directory + 8));
+        m_chunkSize = qsizetype(le32(m_directory + 0x10));
+        m_chunkCount = qsizetype(le32(m_directory + 0x2C));
+        m_firstChunk = m_directory + qsizetype(le32(m_directory + 8));
         if (m_chunkSize <= ChunkHeader)
             return false;
         for (qsizetype chunk = 0; chunk < m_chunkCount; ++chunk)
-            ReadChunk(m_firstChunk + chunk * m_chunkSize, m_entries);
+            readChunk(m_firstChunk + chunk * m_chunkSize, m_entries);
         return !m_entries.isEmpty();
     }
 

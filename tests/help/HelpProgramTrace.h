@@ -48,17 +48,17 @@ public:
 
     // Lines written from now on are new.
     void Mark() { m_seen = Lines().size(); }
-    QList<Line> NewLines() const { return Lines().mid(m_seen); }
+    QList<Line> newLines() const { return Lines().mid(m_seen); }
 
     // The first new line of a kind (and file, when given), waiting up to timeoutMs while events run.
-    std::optional<Line> WaitFor(const QString& kind, const QString& file = {}, int timeoutMs = 30000)
+    std::optional<Line> waitFor(const QString& kind, const QString& file = {}, int timeoutMs = 30000)
     {
         std::optional<Line> found;
-        (void)QTest::qWaitFor([&] { return bool(found = NewLine(kind, file)); }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return bool(found = newLine(kind, file)); }, timeoutMs);
         return found;
     }
 
-    std::optional<Line> NewLine(const QString& kind, const QString& file = {}) const
+    std::optional<Line> newLine(const QString& kind, const QString& file = {}) const
     {
         const QList<Line> lines = Lines();
         for (qsizetype i = m_seen; i < lines.size(); ++i) {
@@ -69,7 +69,7 @@ public:
     }
 
     // The pid of the help program that started last.
-    qint64 ProgramPid() const
+    qint64 programPid() const
     {
         const QList<Line> lines = Lines();
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
@@ -93,13 +93,13 @@ struct HelpErrorBox
     bool Modal = false;
     qsizetype Buttons = 0;
 
-    static QString TextFor(const QString& file)
+    static QString textFor(const QString& file)
     {
         return QStringLiteral("Die Hilfe-Datei \"%1\" kann nicht geöffnet werden.").arg(file);
     }
 
     // Confirms every box that is up, answering what they said.
-    static QList<HelpErrorBox> TakeAll()
+    static QList<HelpErrorBox> takeAll()
     {
         QList<HelpErrorBox> boxes;
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -9,7 +9,7 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const THtmlHelpRuntime& runtime = HtmlHelpRuntime();
+    const THtmlHelpRuntime& runtime = htmlHelpRuntime();
     std::printf("%d %d %u.%u\n", int(runtime.Loaded), int(runtime.Installed), unsigned(runtime.MajorVersion),
                 unsigned(runtime.MinorVersion));
     return 0;

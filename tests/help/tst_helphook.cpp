@@ -27,7 +27,7 @@ private slots:
     void initTestCase()
     {
         // The probe runs once; the fake stands in for the runtime beside the program.
-        QVERIFY(ProbeHtmlHelpFrom(FakeRuntime::Path("5.0")).Installed);
+        QVERIFY(probeHtmlHelpFrom(FakeRuntime::Path("5.0")).Installed);
     }
     void init()
     {

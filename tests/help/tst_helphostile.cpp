@@ -41,7 +41,7 @@ QByteArray Topic(const QByteArray& body)
     return "<html><head><title>Feindlich</title></head><body>" + body + "</body></html>";
 }
 
-QByteArray DeepContents(int depth)
+QByteArray deepContents(int depth)
 {
     const QByteArray item = "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Ebene\">"
                             "<param name=\"Local\" value=\"index.htm\"></OBJECT>\n";
@@ -49,7 +49,7 @@ QByteArray DeepContents(int depth)
 }
 
 // The damaged copies: a sample of each kind, the same every run.
-QList<Case> MakeCases(const QByteArray& built)
+QList<Case> makeCases(const QByteArray& built)
 {
     QList<Case> cases;
     const ChmImage good(built);
@@ -62,13 +62,13 @@ QList<Case> MakeCases(const QByteArray& built)
     // Cut short: inside the header, the directory, the uncompressed files, the compressed stream.
     const auto content = *good.Find(ChmImage::Content);
     for (const qsizetype size :
-         {qsizetype(0x20), qsizetype(0x59), good.DirectoryOffset() + 0x40, good.DirectoryOffset() + 300,
-          good.DataOffset() + 8, good.Start(content) + 10,
+         {qsizetype(0x20), qsizetype(0x59), good.directoryOffset() + 0x40, good.directoryOffset() + 300,
+          good.dataOffset() + 8, good.Start(content) + 10,
           good.Start(content) + qsizetype(content.Length / 2), built.size() - 1})
         add(QStringLiteral("cut to %1 bytes").arg(size), [size](ChmImage& image) { image.Truncate(size); });
 
     // Header and directory header fields.
-    const qsizetype directory = good.DirectoryOffset();
+    const qsizetype directory = good.directoryOffset();
     const QList<QPair<QString, qsizetype>> fields{
         {QStringLiteral("header length"), 0x08},
         {QStringLiteral("directory offset"), ChmImage::DirectoryOffsetField},
@@ -83,13 +83,13 @@ QList<Case> MakeCases(const QByteArray& built)
     for (const auto& [name, pos] : fields) {
         for (const quint32 value : {0u, 0xFFFFFFFFu, 0x7FFFu})
             add(QStringLiteral("%1 %2").arg(name).arg(value),
-                [pos, value](ChmImage& image) { image.Put32(pos, value); });
+                [pos, value](ChmImage& image) { image.put32(pos, value); });
     }
 
     // Directory listing chunks: bytes flipped at random past the directory header.
     for (int flip = 0; flip < 12; ++flip) {
-        const qsizetype start = good.DirectoryOffset() + 0x54;
-        const qsizetype pos = start + qsizetype(QRandomGenerator(flip).bounded(quint32(good.DataOffset() - start)));
+        const qsizetype start = good.directoryOffset() + 0x54;
+        const qsizetype pos = start + qsizetype(QRandomGenerator(flip).bounded(quint32(good.dataOffset() - start)));
         const quint8 mask = quint8(1u << (flip % 8));
         add(QStringLiteral("directory chunk byte %1 flipped").arg(pos),
             [pos, mask](ChmImage& image) { image.Flip(pos, mask); });
@@ -104,7 +104,7 @@ QList<Case> MakeCases(const QByteArray& built)
                         .arg(QString::fromLatin1(name).section(u'/', -1))
                         .arg(field)
                         .arg(value),
-                    [pos, value](ChmImage& image) { image.Put32(pos, value); });
+                    [pos, value](ChmImage& image) { image.put32(pos, value); });
             }
         }
     }
@@ -121,7 +121,7 @@ QList<Case> MakeCases(const QByteArray& built)
                 } else {
                     ChmImage::Entry part = entry;
                     part.Offset += random.bounded(quint32(entry.Length));
-                    pos = good.CompressedPosition(part);
+                    pos = good.compressedPosition(part);
                 }
                 if (pos < 0 || pos >= built.size())
                     continue;
@@ -148,7 +148,7 @@ QList<Case> MakeCases(const QByteArray& built)
         add(QStringLiteral("contents nested %1 deep").arg(depth), [depth, &good](ChmImage& image) {
             for (const auto& entry : good.Entries()) {
                 if (entry.Name.endsWith(".hhc"))
-                    image.Replace(entry.Name, DeepContents(depth));
+                    image.Replace(entry.Name, deepContents(depth));
             }
         });
     }
@@ -171,7 +171,7 @@ QList<Case> MakeCases(const QByteArray& built)
 }
 
 // Big files that are valid: the help shows them.
-QList<Case> MakeBigFiles(const QByteArray& built)
+QList<Case> makeBigFiles(const QByteArray& built)
 {
     QList<Case> cases;
     const ChmImage good(built);
@@ -190,7 +190,7 @@ QList<Case> MakeBigFiles(const QByteArray& built)
     flat += "</UL></BODY></HTML>";
     add(QStringLiteral("100,000 contents entries"), ".hhc", flat);
     add(QStringLiteral("100,000 index entries"), ".hhk", flat);
-    add(QStringLiteral("contents 100,000 deep"), ".hhc", DeepContents(100000));
+    add(QStringLiteral("contents 100,000 deep"), ".hhc", deepContents(100000));
     QByteArray page;
     while (page.size() < 20 * 1024 * 1024)
         page += "<p>Zeile " + QByteArray::number(page.size()) + " einer sehr langen Seite, <b>fett</b> und <i>kursiv</i>.</p>\n";
@@ -245,14 +245,14 @@ class TestHelpHostile : public HelpRuntimeTest
         Outcome outcome = Outcome::Nothing;
         (void)QTest::qWaitFor(
             [&] {
-                for (const HelpErrorBox& box : HelpErrorBox::TakeAll()) {
-                    if (box.Text == HelpErrorBox::TextFor(file))
+                for (const HelpErrorBox& box : HelpErrorBox::takeAll()) {
+                    if (box.Text == HelpErrorBox::textFor(file))
                         outcome = Outcome::Reported;
                     else
                         *otherBoxes << box.Text;
                 }
                 if (outcome == Outcome::Nothing) {
-                    if (const auto line = trace->NewLine(QStringLiteral("shown"), file)) {
+                    if (const auto line = trace->newLine(QStringLiteral("shown"), file)) {
                         *topic = line->Topic();
                         outcome = Outcome::Shown;
                     }
@@ -267,7 +267,7 @@ private slots:
     void initTestCase()
     {
         startTrace();
-        QVERIFY(HtmlHelpRuntime().Installed);
+        QVERIFY(htmlHelpRuntime().Installed);
         QFile built(Good);
         QVERIFY(built.open(QIODevice::ReadOnly));
         const QByteArray bytes = built.readAll();
@@ -275,8 +275,8 @@ private slots:
         QVERIFY(image.IsValid());
         for (const char* name : {ChmImage::Content, ChmImage::ControlData, ChmImage::ResetTable})
             QVERIFY2(image.Find(name), name);
-        cases = MakeCases(bytes);
-        bigFiles = MakeBigFiles(bytes);
+        cases = makeCases(bytes);
+        bigFiles = makeBigFiles(bytes);
 
         // The caller's own window, as the editor has its notes.
         editor = new QTextEdit;
@@ -291,7 +291,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        HHCloseAll();
+        hhCloseAll();
         qInfo("%d damaged copies shown, %lld reported: %s", shown, reported.size(),
               qPrintable(reported.join(QStringLiteral("; "))));
         QCOMPARE(editor->toPlainText(), QStringLiteral("Ungespeicherte Notiz"));
@@ -307,7 +307,7 @@ private slots:
         QFETCH(int, index);
         // A help window per file: the program is ended now and then so they do not pile up.
         if (index % 16 == 15)
-            HHCloseAll();
+            hhCloseAll();
         const QString file = dir.filePath(QStringLiteral("kaputt-%1.chm").arg(index));
         QVERIFY(writeFile(file, cases[index].Bytes));
 
@@ -323,7 +323,7 @@ private slots:
         } else {
             reported << QString::fromUtf8(QTest::currentDataTag());
             // The program itself refused the file: it did not die or hang on it.
-            QVERIFY(trace->NewLine(QStringLiteral("failed"), file));
+            QVERIFY(trace->newLine(QStringLiteral("failed"), file));
         }
 
         // The good file right after: its topic, no box.
@@ -345,7 +345,7 @@ private slots:
     void bigFile()
     {
         QFETCH(int, index);
-        HHCloseAll();
+        hhCloseAll();
         const QString file = dir.filePath(QStringLiteral("gross-%1.chm").arg(index));
         QVERIFY(writeFile(file, bigFiles[index].Bytes));
         trace->Mark();

@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray Le32(quint32 value)
+QByteArray le32(quint32 value)
 {
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -21,9 +21,9 @@ QByteArray Le32(quint32 value)
 
 QByteArray Ivb(quint32 declared, const QList<QPair<quint32, quint32>>& pairs)
 {
-    QByteArray ivb = Le32(declared);
+    QByteArray ivb = le32(declared);
     for (const auto& [id, offset] : pairs)
-        ivb += Le32(id) + Le32(offset);
+        ivb += le32(id) + le32(offset);
     return ivb;
 }
 
@@ -76,7 +76,7 @@ private slots:
         QFETCH(QByteArray, strings);
         QFETCH(quint32, context);
         QFETCH(Topic, topic);
-        QCOMPARE(TopicForContext(ivb, strings, context), topic);
+        QCOMPARE(topicForContext(ivb, strings, context), topic);
     }
 
     void systemRecords()
@@ -85,24 +85,24 @@ private slots:
             const QByteArray data = value + '\0';
             return QByteArray(1, char(code)) + '\0' + char(data.size()) + '\0' + data;
         };
-        const QByteArray system = Le32(3) + record(9, "HHA Version 4.74") + record(2, "index.htm") +
+        const QByteArray system = le32(3) + record(9, "HHA Version 4.74") + record(2, "index.htm") +
                                   record(3, "Titel") + record(0, "Inhalt.hhc") + record(1, "Index.hhk") +
-                                  QByteArray("\x04\x00\x08\x00", 4) + Le32(0x419) + Le32(0);
-        ChmSystemInfo info = ParseSystem(system);
-        QCOMPARE(info.DefaultTopic, QByteArray("index.htm"));
+                                  QByteArray("\x04\x00\x08\x00", 4) + le32(0x419) + le32(0);
+        ChmSystemInfo info = parseSystem(system);
+        QCOMPARE(info.defaultTopic, QByteArray("index.htm"));
         QCOMPARE(info.Title, QByteArray("Titel"));
         QCOMPARE(info.ContentsFile, QByteArray("Inhalt.hhc"));
         QCOMPARE(info.IndexFile, QByteArray("Index.hhk"));
         QCOMPARE(info.Lcid, 0x419u);
         // A language record too short for its LCID gives none.
-        QCOMPARE(ParseSystem(Le32(3) + QByteArray("\x04\x00\x02\x00\x19\x04", 6)).Lcid, 0u);
+        QCOMPARE(parseSystem(le32(3) + QByteArray("\x04\x00\x02\x00\x19\x04", 6)).Lcid, 0u);
 
         // A record whose length runs past the end ends the reading; what came before stays.
-        QByteArray cut = Le32(3) + record(2, "index.htm") + QByteArray("\x03\x00\xff\x00Tit", 7);
-        info = ParseSystem(cut);
-        QCOMPARE(info.DefaultTopic, QByteArray("index.htm"));
+        QByteArray cut = le32(3) + record(2, "index.htm") + QByteArray("\x03\x00\xff\x00Tit", 7);
+        info = parseSystem(cut);
+        QCOMPARE(info.defaultTopic, QByteArray("index.htm"));
         QVERIFY(info.Title.isEmpty());
-        QVERIFY(ParseSystem(QByteArray("\x03\x00", 2)).DefaultTopic.isEmpty());
+        QVERIFY(parseSystem(QByteArray("\x03\x00", 2)).defaultTopic.isEmpty());
     }
 
     void sitemap()
@@ -114,7 +114,7 @@ private slots:
                 <param name="Name" value='Unterseite'></object></UL>
             <LI><OBJECT type="text/sitemap"><param name="Name" value="Zweite"></OBJECT>
             </UL><OBJECT type="text/sitemap"><param name="Name" value="Ausserhalb"></OBJECT>)";
-        const QList<SitemapEntry> entries = ParseSitemap(hhc);
+        const QList<SitemapEntry> entries = parseSitemap(hhc);
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0].Name, QStringLiteral("Erste & Beste üü"));
         QCOMPARE(entries[0].Local, QStringLiteral("a.htm"));
@@ -128,7 +128,7 @@ private slots:
         // Unbalanced lists lose nothing and crash nothing; a list opened before its first entry
         // continues that list.
         const QList<SitemapEntry> odd =
-            ParseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
+            parseSitemap("</UL></UL><UL><UL><UL><LI><OBJECT type=\"text/sitemap\">"
                          "<param name=\"Name\" value=\"Tief\"></OBJECT>");
         QCOMPARE(odd.size(), 1);
         QCOMPARE(odd[0].Depth, 0);
@@ -138,7 +138,7 @@ private slots:
         QByteArray deep = "<ul>";
         for (int i = 0; i < depth; ++i)
             deep += "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"T\"></object><ul>";
-        const QList<SitemapEntry> nested = ParseSitemap(deep);
+        const QList<SitemapEntry> nested = parseSitemap(deep);
         QCOMPARE(nested.size(), depth);
         QCOMPARE(nested.last().Depth, depth - 1);
     }
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, fileEncoding);
         QFETCH(QString, text);
-        QCOMPARE(DecodeHelpText(bytes, fileEncoding), text);
+        QCOMPARE(decodeHelpText(bytes, fileEncoding), text);
     }
 
     // Texts over a megabyte are decoded in pieces: characters across a piece's end stay whole, and
@@ -185,10 +185,10 @@ private slots:
         const qsizetype piece = qsizetype(1) << 20;
         for (qsizetype before : {piece - 1, piece - 2, piece - 3, piece}) {
             const QByteArray utf8 = QByteArray(before, 'a') + "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" + QByteArray(piece, 'b');
-            QCOMPARE(DecodeHelpText(utf8), QString::fromUtf8(utf8));
+            QCOMPARE(decodeHelpText(utf8), QString::fromUtf8(utf8));
             QByteArray stray = utf8;
             stray[piece + piece / 2] = char(0xFC);
-            const QString text = DecodeHelpText(stray);
+            const QString text = decodeHelpText(stray);
             QCOMPARE(text.size(), stray.size());
             QCOMPARE(text[piece + piece / 2], QChar(u'ü'));
         }
@@ -196,16 +196,16 @@ private slots:
 
     void languages()
     {
-        QCOMPARE(EncodingForLcid(0x407), QByteArray("windows-1252"));
-        QCOMPARE(EncodingForLcid(0x419), QByteArray("windows-1251"));
-        QCOMPARE(EncodingForLcid(0x415), QByteArray("windows-1250"));
-        QCOMPARE(EncodingForLcid(0x804), QByteArray("GBK"));
-        QCOMPARE(EncodingForLcid(0x404), QByteArray("Big5"));
-        QCOMPARE(EncodingForLcid(0x411), QByteArray("Shift_JIS"));
-        QCOMPARE(EncodingForLcid(0), QByteArray());
+        QCOMPARE(encodingForLcid(0x407), QByteArray("windows-1252"));
+        QCOMPARE(encodingForLcid(0x419), QByteArray("windows-1251"));
+        QCOMPARE(encodingForLcid(0x415), QByteArray("windows-1250"));
+        QCOMPARE(encodingForLcid(0x804), QByteArray("GBK"));
+        QCOMPARE(encodingForLcid(0x404), QByteArray("Big5"));
+        QCOMPARE(encodingForLcid(0x411), QByteArray("Shift_JIS"));
+        QCOMPARE(encodingForLcid(0), QByteArray());
         // Every code page named for a language is one that the viewer can decode.
         for (quint32 lcid = 0; lcid < 0x10000; lcid += 0x1) {
-            const QByteArray name = EncodingForLcid(lcid);
+            const QByteArray name = encodingForLcid(lcid);
             if (!name.isEmpty())
                 QVERIFY2(QStringDecoder(name.constData()).isValid(), name.constData());
         }
@@ -217,7 +217,7 @@ private slots:
     {
         auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(help);
-        QCOMPARE(ParseSystem(help->Read("/#SYSTEM").value_or(QByteArray())).Lcid, 0x407u);
+        QCOMPARE(parseSystem(help->Read("/#SYSTEM").value_or(QByteArray())).Lcid, 0x407u);
         QCOMPARE(help->Encoding(), QByteArray("windows-1252"));
         QList<QByteArray> files = help->Pages();
         QVERIFY(files.size() >= 5);
@@ -227,7 +227,7 @@ private slots:
         for (const QByteArray& path : files) {
             const QByteArray bytes = help->Read(path).value_or(QByteArray());
             QVERIFY2(!bytes.isEmpty(), path.constData());
-            QCOMPARE(DeclaredCharset(bytes).toLower(), QByteArray("windows-1252"));
+            QCOMPARE(declaredCharset(bytes).toLower(), QByteArray("windows-1252"));
             QStringDecoder declared("windows-1252");
             const QString text = declared.decode(bytes);
             QVERIFY(!declared.hasError());
@@ -273,11 +273,11 @@ private slots:
         auto help = ChmHelpFile::Open(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(help);
         QCOMPARE(help->Title(), QStringLiteral("Tolvane Notizen - Hilfe"));
-        QCOMPARE(help->DefaultTopic(), QByteArray("/index.htm"));
+        QCOMPARE(help->defaultTopic(), QByteArray("/index.htm"));
         // The table holds the absolute paths of the machine that compiled the file.
-        QCOMPARE(help->ContextTopic(2000), Topic("/notizfenster.htm"));
-        QCOMPARE(help->ContextTopic(1070), Topic("/rahmenfenster.htm"));
-        QCOMPARE(help->ContextTopic(0), Topic());
+        QCOMPARE(help->contextTopic(2000), Topic("/notizfenster.htm"));
+        QCOMPARE(help->contextTopic(1070), Topic("/rahmenfenster.htm"));
+        QCOMPARE(help->contextTopic(0), Topic());
         QVERIFY(help->Contents().size() >= 4);
         QCOMPARE(help->Contents()[0].Local, QStringLiteral("index.htm"));
     }
@@ -381,7 +381,7 @@ private slots:
     {
         QFETCH(QByteArray, request);
         QFETCH(QByteArray, file);
-        QCOMPARE(HelpFileOfRequest(request), file);
+        QCOMPARE(helpFileOfRequest(request), file);
     }
 
     void notAHelpFile()

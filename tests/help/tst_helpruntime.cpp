@@ -23,7 +23,7 @@ namespace {
 const QString Good = QStringLiteral(TOLHILFE_CHM);
 
 // Reads one encoded integer of a directory entry (7 bits a byte, high bit: more follow).
-int EncInt(const QByteArray& bytes, qsizetype& pos)
+int encInt(const QByteArray& bytes, qsizetype& pos)
 {
     int value = 0;
     unsigned char byte;
@@ -34,12 +34,12 @@ int EncInt(const QByteArray& bytes, qsizetype& pos)
     return value;
 }
 
-bool ProcessExists(qint64 pid)
+bool processExists(qint64 pid)
 {
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
-bool ChmReaderLoaded()
+bool chmReaderLoaded()
 {
     bool found = false;
     dl_iterate_phdr(
@@ -64,14 +64,14 @@ class TestHelpRuntime : public HelpRuntimeTest
     {
         trace->Mark();
         requestHelp(file, context);
-        const auto line = trace->WaitFor(QStringLiteral("shown"), file);
+        const auto line = trace->waitFor(QStringLiteral("shown"), file);
         return line ? line->Topic() : QStringLiteral("(nothing shown)");
     }
 
     QList<HelpErrorBox> WaitForBoxes(int timeoutMs = 30000)
     {
         QList<HelpErrorBox> boxes;
-        (void)QTest::qWaitFor([&] { return !(boxes = HelpErrorBox::TakeAll()).isEmpty(); }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return !(boxes = HelpErrorBox::takeAll()).isEmpty(); }, timeoutMs);
         return boxes;
     }
 
@@ -80,7 +80,7 @@ private slots:
     {
         startTrace();
         // The test program lies beside the runtime and the help program, as the editor does.
-        const THtmlHelpRuntime& runtime = HtmlHelpRuntime();
+        const THtmlHelpRuntime& runtime = htmlHelpRuntime();
         QVERIFY(runtime.Loaded);
         QVERIFY(runtime.Installed);
         QCOMPARE(runtime.MajorVersion, quint16(5));
@@ -92,8 +92,8 @@ private slots:
     void cleanup()
     {
         frame.reset();
-        HHCloseAll();
-        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
+        hhCloseAll();
+        QCOMPARE(HelpErrorBox::takeAll().size(), 0);
     }
 
     void frameOpensTheMappedTopics()
@@ -101,38 +101,38 @@ private slots:
         frame = std::make_unique<TForm1>();
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-        QCOMPARE(HelpFilePath(), Good);
+        QCOMPARE(helpFilePath(), Good);
 
         trace->Mark();
         frame->Notes().first()->Hilfe1->trigger();
-        auto shown = trace->WaitFor(QStringLiteral("shown"), Good);
+        auto shown = trace->waitFor(QStringLiteral("shown"), Good);
         QVERIFY(shown);
         QCOMPARE(shown->Topic(), QStringLiteral("Das Notizfenster und seine Befehle"));
         QCOMPARE(shown->fields.value(4), QStringLiteral("Tolvane Notizen - Hilfe"));
-        const qint64 program = trace->ProgramPid();
-        QVERIFY(ProcessExists(program));
+        const qint64 program = trace->programPid();
+        QVERIFY(processExists(program));
 
         trace->Mark();
         frame->activateWindow();
         QTest::keyClick(frame.get(), Qt::Key_F1);
-        shown = trace->WaitFor(QStringLiteral("shown"), Good);
+        shown = trace->waitFor(QStringLiteral("shown"), Good);
         QVERIFY(shown);
         QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
         // The same program and the same window serve the same file.
-        QCOMPARE(trace->ProgramPid(), program);
+        QCOMPARE(trace->programPid(), program);
         QCOMPARE(shown->fields.value(3), QStringLiteral("1"));
 
         // The editor itself never reads help files.
-        QVERIFY(!ChmReaderLoaded());
+        QVERIFY(!chmReaderLoaded());
 
         // Closing the note that asked leaves the help open; the end of the frame ends the program.
         trace->Mark();
         frame->Notes().first()->close();
         QTest::qWait(200);
-        QVERIFY(!trace->NewLine(QStringLiteral("ended")));
+        QVERIFY(!trace->newLine(QStringLiteral("ended")));
         frame.reset();
-        QVERIFY(trace->WaitFor(QStringLiteral("ended")));
-        QTRY_VERIFY(!ProcessExists(program));
+        QVERIFY(trace->waitFor(QStringLiteral("ended")));
+        QTRY_VERIFY(!processExists(program));
     }
 
     void unknownContextShowsTheDefaultTopic()
@@ -148,13 +148,13 @@ private slots:
         QVERIFY(!HtmlHelpA(nullptr, ">main", HH_HELP_CONTEXT, 2000));
         // The window type after '>' is not part of the file name.
         requestHelp(Good + QStringLiteral(">main"), 1070);
-        const auto shown = trace->WaitFor(QStringLiteral("shown"));
+        const auto shown = trace->waitFor(QStringLiteral("shown"));
         QVERIFY(shown);
         QCOMPARE(shown->File(), Good);
         QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
         // Only that request reached the program.
         QStringList done;
-        for (const auto& line : trace->NewLines()) {
+        for (const auto& line : trace->newLines()) {
             if (line.Kind() == u"shown" || line.Kind() == u"failed")
                 done << line.Kind();
         }
@@ -171,7 +171,7 @@ private slots:
         for (const QString& suffix : {QString(), QStringLiteral(">main")}) {
             trace->Mark();
             requestHelp(file + suffix, 1070);
-            const auto shown = trace->WaitFor(QStringLiteral("shown"), file);
+            const auto shown = trace->waitFor(QStringLiteral("shown"), file);
             QVERIFY(shown);
             QCOMPARE(shown->Topic(), QStringLiteral("Das Rahmenfenster"));
         }
@@ -180,7 +180,7 @@ private slots:
         requestHelp(missing + QStringLiteral(">main"), 1070);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(missing));
+        QCOMPARE(boxes[0].Text, HelpErrorBox::textFor(missing));
     }
 
     void unreadableFileIsReported_data()
@@ -203,13 +203,13 @@ private slots:
         requestHelp(file, 2000);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(file));
+        QCOMPARE(boxes[0].Text, HelpErrorBox::textFor(file));
         QCOMPARE(boxes[0].Caption, QStringLiteral("HTML-Hilfe"));
         QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
         QVERIFY(boxes[0].Modal);
         QCOMPARE(boxes[0].Buttons, 1);
-        QVERIFY(trace->NewLine(QStringLiteral("failed"), file));
-        QVERIFY(!trace->NewLine(QStringLiteral("shown")));
+        QVERIFY(trace->newLine(QStringLiteral("failed"), file));
+        QVERIFY(!trace->newLine(QStringLiteral("shown")));
         // The program goes on serving.
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
     }
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(name > 0);
         qsizetype pos = name + 6;
         const qsizetype entry = pos;
-        EncInt(bytes, pos), EncInt(bytes, pos), EncInt(bytes, pos);
+        encInt(bytes, pos), encInt(bytes, pos), encInt(bytes, pos);
         QCOMPARE(pos - entry, 3);
         bytes[entry] = char(space);
         bytes[entry + 1] = char(start);
@@ -261,20 +261,20 @@ private slots:
     void hungProgramIsReplaced()
     {
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
-        const qint64 hung = trace->ProgramPid();
-        QVERIFY(ProcessExists(hung));
+        const qint64 hung = trace->programPid();
+        QVERIFY(processExists(hung));
         ::kill(pid_t(hung), SIGSTOP);
 
         requestHelp(Good, 1070);
         // The request has returned without waiting for the program to give up.
-        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
+        QCOMPARE(HelpErrorBox::takeAll().size(), 0);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
-        QTRY_VERIFY(!ProcessExists(hung));
+        QCOMPARE(boxes[0].Text, HelpErrorBox::textFor(Good));
+        QTRY_VERIFY(!processExists(hung));
 
         QCOMPARE(Shown(Good, 1070), QStringLiteral("Das Rahmenfenster"));
-        QVERIFY(trace->ProgramPid() != hung);
+        QVERIFY(trace->programPid() != hung);
     }
 
     // A program that dies on a request gets that request reported at once; one that dies while idle
@@ -282,36 +282,36 @@ private slots:
     void deadProgramIsReplaced()
     {
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
-        qint64 program = trace->ProgramPid();
+        qint64 program = trace->programPid();
         ::kill(pid_t(program), SIGSTOP);
         requestHelp(Good, 1070);
         ::kill(pid_t(program), SIGKILL);
         const QList<HelpErrorBox> boxes = WaitForBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
-        QTRY_VERIFY(!ProcessExists(program));
+        QCOMPARE(boxes[0].Text, HelpErrorBox::textFor(Good));
+        QTRY_VERIFY(!processExists(program));
 
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
-        program = trace->ProgramPid();
+        program = trace->programPid();
         ::kill(pid_t(program), SIGKILL);
-        QTRY_VERIFY(!ProcessExists(program));
+        QTRY_VERIFY(!processExists(program));
         QCOMPARE(Shown(Good, 1070), QStringLiteral("Das Rahmenfenster"));
-        QVERIFY(trace->ProgramPid() != program);
-        QCOMPARE(HelpErrorBox::TakeAll().size(), 0);
+        QVERIFY(trace->programPid() != program);
+        QCOMPARE(HelpErrorBox::takeAll().size(), 0);
     }
 
     void closeAllEndsTheProgram()
     {
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
-        const qint64 program = trace->ProgramPid();
+        const qint64 program = trace->programPid();
         trace->Mark();
-        HHCloseAll();
-        QVERIFY(trace->WaitFor(QStringLiteral("ended")));
-        QTRY_VERIFY(!ProcessExists(program));
+        hhCloseAll();
+        QVERIFY(trace->waitFor(QStringLiteral("ended")));
+        QTRY_VERIFY(!processExists(program));
         // Closing with no program running does nothing.
-        HHCloseAll();
+        hhCloseAll();
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
-        QVERIFY(trace->ProgramPid() != program);
+        QVERIFY(trace->programPid() != program);
     }
 
     // A runtime without its help program beside it: every request is reported, the caller goes on.
@@ -320,14 +320,14 @@ private slots:
         const QString alone = dir.filePath(QStringLiteral("allein"));
         QVERIFY(QDir().mkpath(alone));
         QVERIFY(QFile::copy(QStringLiteral(HHCTRL_PATH), alone + QStringLiteral("/libhhctrl.so")));
-        QVERIFY(ProbeHtmlHelpFrom(alone + QStringLiteral("/libhhctrl.so")).Installed);
+        QVERIFY(probeHtmlHelpFrom(alone + QStringLiteral("/libhhctrl.so")).Installed);
         for (int request = 0; request < 2; ++request) {
             requestHelp(Good, 2000);
             const QList<HelpErrorBox> boxes = WaitForBoxes();
             QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].Text, HelpErrorBox::TextFor(Good));
+            QCOMPARE(boxes[0].Text, HelpErrorBox::textFor(Good));
         }
-        QVERIFY(ProbeHtmlHelpFrom(QStringLiteral(HHCTRL_PATH)).Installed);
+        QVERIFY(probeHtmlHelpFrom(QStringLiteral(HHCTRL_PATH)).Installed);
         QCOMPARE(Shown(Good, 2000), QStringLiteral("Das Notizfenster und seine Befehle"));
     }
 };

@@ -67,7 +67,7 @@ class TestHelpSetup : public QObject
     }
 
 private slots:
-    void cleanup() { ShutDownHelp(); }
+    void cleanup() { shutDownHelp(); }
 
     void startupMessages_data()
     {
@@ -95,9 +95,9 @@ private slots:
         QFETCH(bool, runtimeMessage);
 
         placeHelpFile(helpFile);
-        ProbeHtmlHelpFrom(FakeRuntime::Path(runtime.constData()));
+        probeHtmlHelpFrom(FakeRuntime::Path(runtime.constData()));
         ProgrammPfad = program.path();
-        const QList<Box> boxes = Boxes([] { PrepareHelp(nullptr); });
+        const QList<Box> boxes = Boxes([] { prepareHelp(nullptr); });
 
         QStringList expected;
         if (helpFileMessage)
@@ -120,9 +120,9 @@ private slots:
 
     void programAtTheRoot()
     {
-        ProbeHtmlHelpFrom(FakeRuntime::Path("5.0"));
+        probeHtmlHelpFrom(FakeRuntime::Path("5.0"));
         ProgrammPfad = QString();
-        const QList<Box> boxes = Boxes([] { PrepareHelp(nullptr); });
+        const QList<Box> boxes = Boxes([] { prepareHelp(nullptr); });
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, HelpFileMessage + QStringLiteral("/Hilfe/TolHilfe.chm"));
         QCOMPARE(HilfeSystem->HelpFile(), QStringLiteral("/Hilfe/TolHilfe.chm"));
@@ -138,9 +138,9 @@ private slots:
     {
         QFETCH(QByteArray, runtime);
         placeHelpFile(true);
-        ProbeHtmlHelpFrom(FakeRuntime::Path(runtime.constData()));
+        probeHtmlHelpFrom(FakeRuntime::Path(runtime.constData()));
         ProgrammPfad = program.path();
-        Boxes([] { PrepareHelp(nullptr); });
+        Boxes([] { prepareHelp(nullptr); });
 
         for (int request = 0; request < 2; ++request) {
             const QList<Box> boxes = Boxes([] { Application->HelpCommand(HELP_CONTEXT, 2000); });
@@ -152,7 +152,7 @@ private slots:
             QCOMPARE(boxes[0].Buttons.size(), 1);
         }
         // Closing needs a loaded runtime: nothing to do, nothing shown.
-        QCOMPARE(Boxes([] { ShutDownHelp(); }).size(), 0);
+        QCOMPARE(Boxes([] { shutDownHelp(); }).size(), 0);
         QVERIFY(!Application->OnHelp);
     }
 
@@ -172,7 +172,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(qintptr, data);
         QFETCH(bool, opens);
-        ProbeHtmlHelpFrom(FakeRuntime::Path("5.0"));
+        probeHtmlHelpFrom(FakeRuntime::Path("5.0"));
         FakeRuntime::Reset("5.0");
         const QString file = program.filePath(QStringLiteral("Hilfe/TolHilfe.chm"));
         {
@@ -214,7 +214,7 @@ private slots:
         QFETCH(bool, beside);
         QFETCH(QString, libraryPath);
         QFETCH(QString, found);
-        for (const QString& folder : SystemLibraryFolders()) {
+        for (const QString& folder : systemLibraryFolders()) {
             if (QFileInfo::exists(folder + QStringLiteral("/libhhctrl.so")))
                 QSKIP("a help runtime is installed in the system's library folders");
         }
@@ -240,7 +240,7 @@ private slots:
 
     void previousHandlerComesBack()
     {
-        ProbeHtmlHelpFrom(FakeRuntime::Path("5.0"));
+        probeHtmlHelpFrom(FakeRuntime::Path("5.0"));
         int before = 0;
         Application->OnHelp = [&before](int, std::intptr_t) { return ++before, false; };
         {

@@ -19,7 +19,7 @@ private slots:
         QVERIFY(help);
         HelpWindow window(std::move(help), QStringLiteral(TOLHILFE_CHM));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.ShowContext(2000);
+        window.showContext(2000);
         window.show();
         auto* topic = window.findChild<QTextBrowser*>(QStringLiteral("Topic"));
         QVERIFY(topic);

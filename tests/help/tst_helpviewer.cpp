@@ -56,7 +56,7 @@ QString Compile(const QTemporaryDir& dir, const QMap<QString, QByteArray>& files
     return dir.filePath(QStringLiteral("test.chm"));
 }
 
-std::unique_ptr<HelpWindow> OpenWindow(const QString& fileName)
+std::unique_ptr<HelpWindow> openWindow(const QString& fileName)
 {
     auto help = ChmHelpFile::Open(fileName);
     if (!help)
@@ -80,7 +80,7 @@ void Render(HelpWindow& window)
     QCoreApplication::processEvents();
 }
 
-int TreeDepth(QTreeWidgetItem* item)
+int treeDepth(QTreeWidgetItem* item)
 {
     int depth = 0;
     for (; item->parent(); item = item->parent())
@@ -93,7 +93,7 @@ QByteArray Page(const QByteArray& title, const QByteArray& body)
     return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
 
-QByteArray Repeat(const QByteArray& text, int count)
+QByteArray repeat(const QByteArray& text, int count)
 {
     QByteArray out;
     out.reserve(text.size() * count);
@@ -113,7 +113,7 @@ class TestHelpViewer : public QObject
 private slots:
     void indexOfTheHelpFile()
     {
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
         auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("Tabs"));
         QCOMPARE(tabs->count(), 3);
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(QString, words);
         QFETCH(QString, found);
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
         auto* text = window->findChild<QLineEdit*>(QStringLiteral("SearchText"));
         auto* results = window->findChild<QListWidget*>(QStringLiteral("SearchResults"));
@@ -186,7 +186,7 @@ private slots:
 
     void contentsFollowTheTopic()
     {
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
         auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
         // A small file shows its contents expanded.
@@ -194,14 +194,14 @@ private slots:
             contents->findItems(QStringLiteral("Das Notizfenster und seine Befehle"), Qt::MatchExactly)[0];
         QVERIFY(notes->isExpanded());
 
-        window->ShowContext(1070);
+        window->showContext(1070);
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Das Rahmenfenster"));
-        window->ShowTopic("/notizfenster.htm#zeichen");
+        window->showTopic("/notizfenster.htm#zeichen");
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Menü Zeichen"));
         // A link inside the topic moves the selection as well, also to a topic without its own anchor entry.
-        window->ShowTopic("/notizfenster.htm#tabelle");
+        window->showTopic("/notizfenster.htm#tabelle");
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Das Notizfenster und seine Befehle"));
-        window->ShowTopic("/dateien.htm");
+        window->showTopic("/dateien.htm");
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("Dateien und das RTF-Format"));
         QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualItemRect(notes).center());
         QCOMPARE(Topic(*window)->source().path(), QStringLiteral("/notizfenster.htm"));
@@ -210,15 +210,15 @@ private slots:
 
     void printsTheShownTopic()
     {
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
-        window->ShowContext(1070);
+        window->showContext(1070);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("thema.pdf"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        QVERIFY(window->PrintTopic(&printer));
+        QVERIFY(window->printTopic(&printer));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
@@ -228,7 +228,7 @@ private slots:
 
         // The toolbar's "Drucken" asks first, in the print dialog.
         QString title;
-        ModalDriver::WhenModal([&title](QWidget* modal) {
+        ModalDriver::whenModal([&title](QWidget* modal) {
             title = modal->windowTitle();
             if (auto* dialog = qobject_cast<QPrintDialog*>(modal))
                 dialog->reject();
@@ -240,7 +240,7 @@ private slots:
 
         // The job is named after the topic (CUPS lists it by that name).
         QString job;
-        ModalDriver::WhenModal([&job](QWidget* modal) {
+        ModalDriver::whenModal([&job](QWidget* modal) {
             if (auto* dialog = qobject_cast<QPrintDialog*>(modal))
                 job = dialog->printer()->docName();
             modal->close();
@@ -252,7 +252,7 @@ private slots:
     // A click on the "Index" or "Suchen" tab leaves the keys with that page's text field.
     void tabsTakeTheKeys()
     {
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -269,7 +269,7 @@ private slots:
     // A link into another help file names that file beside this one; a link into this file stays here.
     void linksIntoOtherFiles()
     {
-        auto window = OpenWindow(QStringLiteral(TOLHILFE_CHM));
+        auto window = openWindow(QStringLiteral(TOLHILFE_CHM));
         QVERIFY(window);
         QSignalSpy other(window.get(), &HelpWindow::OtherFileLinked);
         const QString folder = QFileInfo(QStringLiteral(TOLHILFE_CHM)).absolutePath();
@@ -303,9 +303,9 @@ private slots:
         QTemporaryDir dir;
         const QString file = Compile(dir, {{QStringLiteral("gross.htm"), Page("Gross", body)}}, "Default topic=gross.htm\n");
         QVERIFY(!file.isEmpty());
-        auto window = OpenWindow(file);
+        auto window = openWindow(file);
         QVERIFY(window);
-        window->ShowTopic("/gross.htm");
+        window->showTopic("/gross.htm");
         auto* topic = Topic(*window);
         const QRegularExpression part(QStringLiteral("Teil (\\d+) von (\\d+)"));
         auto match = part.match(topic->toPlainText());
@@ -343,15 +343,15 @@ private slots:
                           "\"><param name=\"Local\" value=\"a.htm\"></object></ul>"}},
                     "Contents file=toc.hhc\nDefault topic=a.htm\nLanguage=0x419\nTitle=" + privet + "\n");
         QVERIFY(!file.isEmpty());
-        auto window = OpenWindow(file);
+        auto window = openWindow(file);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Привет"));
         auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
         QCOMPARE(contents->topLevelItem(0)->text(0), QStringLiteral("Привет"));
-        window->ShowTopic("/a.htm");
+        window->showTopic("/a.htm");
         QCOMPARE(Topic(*window)->toPlainText(), QStringLiteral("Привет мир"));
         // A page's own declaration wins over the file's language.
-        window->ShowTopic("/b.htm");
+        window->showTopic("/b.htm");
         QCOMPARE(Topic(*window)->toPlainText(), QStringLiteral("Да"));
     }
 
@@ -374,7 +374,7 @@ private slots:
             sheet.write("body { color: red; }");
         }
         const QByteArray dirPath = QFile::encodeName(watched.path());
-        const QByteArray up = Repeat("../", 30);
+        const QByteArray up = repeat("../", 30);
         const QByteArray body = "<p>Text</p><img src=\"file://" + dirPath + "/bild.png\"><img src=\"" +
                                 dirPath +
                                 "/bild.png\">"
@@ -427,9 +427,9 @@ private slots:
             }
         });
         {
-            auto window = OpenWindow(file);
+            auto window = openWindow(file);
             QVERIFY(window);
-            window->ShowTopic("/a.htm");
+            window->showTopic("/a.htm");
             Render(*window);
             QCOMPARE(Topic(*window)->documentTitle(), QStringLiteral("A"));
             // The archive's own picture is shown.
@@ -470,22 +470,22 @@ private slots:
             m_nested = Compile(
                 m_nestedDir,
                 {{QStringLiteral("tabellen.htm"),
-                  Page("Verschachtelt", Repeat("<table><tr><td>", 40) + "Tiefe")},
-                 {QStringLiteral("div.htm"), Page("Verschachtelt", Repeat("<div>", 20000) + "Tiefe")},
-                 {QStringLiteral("listen.htm"), Page("Verschachtelt", Repeat("<ul><li>", 20000) + "Tiefe")},
+                  Page("Verschachtelt", repeat("<table><tr><td>", 40) + "Tiefe")},
+                 {QStringLiteral("div.htm"), Page("Verschachtelt", repeat("<div>", 20000) + "Tiefe")},
+                 {QStringLiteral("listen.htm"), Page("Verschachtelt", repeat("<ul><li>", 20000) + "Tiefe")},
                  {QStringLiteral("schriften.htm"),
-                  Page("Verschachtelt", Repeat("<font size=2>", 20000) + "Tiefe")},
+                  Page("Verschachtelt", repeat("<font size=2>", 20000) + "Tiefe")},
                  {QStringLiteral("tabellen4.htm"),
-                  Page("Verschachtelt", Repeat("<table><tr><td>", 4) + "Tiefe")},
+                  Page("Verschachtelt", repeat("<table><tr><td>", 4) + "Tiefe")},
                  {QStringLiteral("offen.htm"),
-                  Page("Verschachtelt", "<table>" + Repeat("<tr><td>a<td>b", 500) + "</table><ul>" +
-                                            Repeat("<li><p>Punkt", 2000) + "</ul><p>Tiefe")}},
+                  Page("Verschachtelt", "<table>" + repeat("<tr><td>a<td>b", 500) + "</table><ul>" +
+                                            repeat("<li><p>Punkt", 2000) + "</ul><p>Tiefe")}},
                 "Default topic=tabellen4.htm\n");
         }
         QVERIFY(!m_nested.isEmpty());
-        auto window = OpenWindow(m_nested);
+        auto window = openWindow(m_nested);
         QVERIFY(window);
-        window->ShowTopic(page.toUtf8());
+        window->showTopic(page.toUtf8());
         Render(*window);
         const QString text = Topic(*window)->toPlainText();
         QCOMPARE(Topic(*window)->documentTitle(), QStringLiteral("Verschachtelt"));
@@ -503,12 +503,12 @@ private slots:
         // Not named as the project's contents (chmcmd itself would not survive it): the viewer finds it.
         const QString file = Compile(dir,
                                      {{QStringLiteral("a.htm"), Page("A", "a")},
-                                      {QStringLiteral("tief.hhc"), Repeat("<ul>" + entry, 5000)},
-                                      {QStringLiteral("tief.hhk"), Repeat("<ul>" + entry, 5000)}},
+                                      {QStringLiteral("tief.hhc"), repeat("<ul>" + entry, 5000)},
+                                      {QStringLiteral("tief.hhk"), repeat("<ul>" + entry, 5000)}},
                                      "Default topic=a.htm\n");
         QVERIFY(!file.isEmpty());
         {
-            auto window = OpenWindow(file);
+            auto window = openWindow(file);
             QVERIFY(window);
             for (const char* name : {"Contents", "IndexList"}) {
                 auto* tree = window->findChild<QTreeWidget*>(QLatin1String(name));
@@ -516,12 +516,12 @@ private slots:
                 int deepest = 0;
                 for (QTreeWidgetItemIterator it(tree); *it; ++it) {
                     ++items;
-                    deepest = std::max(deepest, TreeDepth(*it));
+                    deepest = std::max(deepest, treeDepth(*it));
                 }
                 QCOMPARE(items, 5000);
                 QCOMPARE(deepest, HelpWindow::MaxTreeDepth);
             }
-            window->ShowTopic("/a.htm");
+            window->showTopic("/a.htm");
             Render(*window);
             auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("Contents"));
             QCOMPARE(contents->currentItem(), contents->topLevelItem(0));

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString IconFile(int size)
+QString iconFile(int size)
 {
     return QStringLiteral(PROGRAM_ICON_DIR "/%1x%1/apps/tolvane-notizen.png").arg(size);
 }
@@ -35,15 +35,15 @@ private slots:
 void TestProgramIcon::writtenIcons_data()
 {
     QTest::addColumn<int>("size");
-    for (int size : ProgramIconSizes())
+    for (int size : programIconSizes())
         QTest::addRow("%dx%d", size, size) << size;
 }
 
 void TestProgramIcon::writtenIcons()
 {
     QFETCH(int, size);
-    QImage written(IconFile(size));
-    QVERIFY2(!written.isNull(), qPrintable(IconFile(size)));
+    QImage written(iconFile(size));
+    QVERIFY2(!written.isNull(), qPrintable(iconFile(size)));
     QCOMPARE(written.size(), QSize(size, size));
     if (size == 16)
         QCOMPARE(written.convertToFormat(QImage::Format_ARGB32),
@@ -59,7 +59,7 @@ void TestProgramIcon::writtenIcons()
 void TestProgramIcon::classicIcon()
 {
     // As drawn and as written: only classic colours, each pixel fully opaque or fully clear.
-    const QList<QImage> images = {drawClassicIcon(), QImage(IconFile(16))};
+    const QList<QImage> images = {drawClassicIcon(), QImage(iconFile(16))};
     for (const QImage& image : images) {
         QCOMPARE(image.size(), QSize(16, 16));
         QCOMPARE(image.format(), QImage::Format_Indexed8);
@@ -71,7 +71,7 @@ void TestProgramIcon::classicIcon()
                     continue;
                 QCOMPARE(qAlpha(pixel), 255);
                 QVERIFY2(
-                    ClassicPalette().contains(pixel),
+                    classicPalette().contains(pixel),
                     qPrintable(QStringLiteral("(%1, %2) #%3").arg(x).arg(y).arg(pixel, 8, 16, QChar('0'))));
                 used.insert(pixel);
             }
@@ -79,7 +79,7 @@ void TestProgramIcon::classicIcon()
         // Sheet, outline, lines and pen: not a flat shape.
         QVERIFY(used.size() >= 5);
     }
-    QCOMPARE(ClassicPalette().size(), 16);
+    QCOMPARE(classicPalette().size(), 16);
 }
 
 void TestProgramIcon::reduction_data()
@@ -101,7 +101,7 @@ void TestProgramIcon::reduction()
     QFETCH(QRgb, out);
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(in);
-    const QImage reduced = ReduceToClassicColours(image);
+    const QImage reduced = reduceToClassicColours(image);
     QCOMPARE(reduced.format(), QImage::Format_Indexed8);
     QCOMPARE(reduced.size(), image.size());
     QCOMPARE(reduced.colorCount(), 17);
@@ -112,13 +112,13 @@ void TestProgramIcon::windowIconSizes()
 {
     const QIcon icon = ProgramIcon();
     QList<QSize> expected;
-    for (int size : ProgramIconSizes())
+    for (int size : programIconSizes())
         expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
     // Each size is the written file of the icon theme.
-    for (int size : ProgramIconSizes())
+    for (int size : programIconSizes())
         QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
-                 QImage(IconFile(size)).convertToFormat(QImage::Format_ARGB32));
+                 QImage(iconFile(size)).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestProgramIcon::scalableIcon_data()
@@ -141,7 +141,7 @@ void TestProgramIcon::scalableIcon()
     svg.render(&painter);
     painter.end();
     const QImage svgImage = drawn.convertToFormat(QImage::Format_ARGB32);
-    const QImage png = QImage(IconFile(size)).convertToFormat(QImage::Format_ARGB32);
+    const QImage png = QImage(iconFile(size)).convertToFormat(QImage::Format_ARGB32);
     qint64 total = 0;
     int far = 0;
     for (int y = 0; y < size; ++y) {

@@ -12,7 +12,7 @@
 #include <memory>
 
 // The offscreen platform cannot shape, raise or grab: the outline is checked on the widget's mask.
-inline void QuietMaskWarnings()
+inline void quietMaskWarnings()
 {
     static const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -38,7 +38,7 @@ struct SkinnedForm
     QWidget* Host() const { return skinForm->WindowHost(); }
 };
 
-inline SkinnedForm MakeSkinnedForm(QWidget* form, bool hideCaptionButtons)
+inline SkinnedForm makeSkinnedForm(QWidget* form, bool hideCaptionButtons)
 {
     SkinnedForm f;
     f.form = form;
@@ -88,11 +88,11 @@ struct SkinnedFrame
     }
 
     // A note-like window in the area: skinned, its title-bar buttons inert.
-    SkinnedForm AddNote(const QString& title, const QSize& size = QSize(438, 343))
+    SkinnedForm addNote(const QString& title, const QSize& size = QSize(438, 343))
     {
         auto* form = new QWidget;
         form->setWindowTitle(title);
-        SkinnedForm note = MakeSkinnedForm(form, true);
+        SkinnedForm note = makeSkinnedForm(form, true);
         QMdiSubWindow* sub = area->addSubWindow(form);
         sub->resize(size);
         sub->show();
@@ -101,7 +101,7 @@ struct SkinnedFrame
 };
 
 // The darkest pixel of an area of an image (by grey level).
-inline QColor DarkestPixel(const QImage& image, const QRect& area)
+inline QColor darkestPixel(const QImage& image, const QRect& area)
 {
     QColor darkest = Qt::white;
     for (int y = area.top(); y <= area.bottom(); ++y)

@@ -8,7 +8,7 @@
 namespace {
 
 // Expected pixel of a window at (x, y) on a tiled edge, from the main picture.
-QColor EdgePixel(const QImage& main, int source, int sourceWidth, int targetStart, int x, int y)
+QColor edgePixel(const QImage& main, int source, int sourceWidth, int targetStart, int x, int y)
 {
     return main.pixelColor(source + (x - targetStart) % sourceWidth, y);
 }
@@ -56,7 +56,7 @@ private:
 
 void TestSkinForm::init()
 {
-    QuietMaskWarnings();
+    quietMaskWarnings();
     m_frame = std::make_unique<SkinnedFrame>();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame->window.get()));
 }
@@ -70,7 +70,7 @@ SkinnedForm TestSkinForm::Window(const QString& kind)
 {
     if (kind == QLatin1String("frame"))
         return m_frame->skinned;
-    SkinnedForm note = m_frame->AddNote(QStringLiteral("Ohne Namen"));
+    SkinnedForm note = m_frame->addNote(QStringLiteral("Ohne Namen"));
     note.Host()->move(20, 10);
     return note;
 }
@@ -96,7 +96,7 @@ void TestSkinForm::frameDrawnFromMainPicture()
     const QImage main = w.skin->Content().pictures.value("main");
     // Title band 29 pixels: its last row is the top edge tiled from the main picture.
     for (int x : {20, W / 2, W - 20})
-        QCOMPARE(shot.pixelColor(x, 28), EdgePixel(main, 12, 122, 12, x, 28));
+        QCOMPARE(shot.pixelColor(x, 28), edgePixel(main, 12, 122, 12, x, 28));
     // Left and right borders 5 pixels, bottom border 8 pixels, tiled.
     for (int y : {40, H / 2, H - 20}) {
         for (int x = 0; x < 5; ++x) {
@@ -105,7 +105,7 @@ void TestSkinForm::frameDrawnFromMainPicture()
         }
     }
     for (int y = 0; y < 8; ++y)
-        QCOMPARE(shot.pixelColor(W / 2, H - 8 + y), EdgePixel(main, 12, 122, 12, W / 2, 74 + y));
+        QCOMPARE(shot.pixelColor(W / 2, H - 8 + y), edgePixel(main, 12, 122, 12, W / 2, 74 + y));
     // The bottom corners stay as drawn.
     QCOMPARE(shot.copy(0, H - 8, 12, 8), main.copy(0, 74, 12, 8).convertToFormat(shot.format()));
     QCOMPARE(shot.copy(W - 12, H - 8, 12, 8), main.copy(134, 74, 12, 8).convertToFormat(shot.format()));
@@ -137,7 +137,7 @@ void TestSkinForm::titleColourFollowsActivation()
             QApplication::setActiveWindow(&other);
         }
     } else {
-        const SkinnedForm second = m_frame->AddNote(QStringLiteral("Zweite"));
+        const SkinnedForm second = m_frame->addNote(QStringLiteral("Zweite"));
         QApplication::setActiveWindow(m_frame->window.get());
         m_frame->area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(active ? w.Host() : second.Host()));
     }
@@ -146,7 +146,7 @@ void TestSkinForm::titleColourFollowsActivation()
     QCOMPARE(w.skinForm->CaptionFont().pixelSize(), 14);
     QVERIFY(w.skinForm->CaptionFont().bold());
     const QImage shot = w.form->grab().toImage();
-    QCOMPARE(DarkestPixel(shot, w.skinForm->CaptionTextRect()), colour);
+    QCOMPARE(darkestPixel(shot, w.skinForm->CaptionTextRect()), colour);
 }
 
 void TestSkinForm::longTitleIsCut_data()
@@ -186,7 +186,7 @@ void TestSkinForm::longTitleIsCut()
     const QImage shot = w.form->grab().toImage();
     const QImage main = w.skin->Content().pictures.value("main");
     for (int x = area.right() + 1; x < w.skinForm->ButtonRect(TbsBusinessSkinForm::cbRollUp).left(); ++x)
-        QCOMPARE(shot.pixelColor(x, 14), EdgePixel(main, 12, 122, 12, x, 14));
+        QCOMPARE(shot.pixelColor(x, 14), edgePixel(main, 12, 122, 12, x, 14));
 }
 
 void TestSkinForm::outlineHasShapedCorners_data()

@@ -72,14 +72,14 @@ struct MenuModel : QObject
 };
 
 // A pointer move delivered straight to a drop-down, as the pointer grab of an open drop-down does.
-void MoveOver(QWidget* popup, const QPoint& pos)
+void moveOver(QWidget* popup, const QPoint& pos)
 {
     QMouseEvent move(QEvent::MouseMove, pos, popup->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(popup, &move);
 }
 
-int EntryIndex(TbsSkinPopup* popup, const QString& text)
+int entryIndex(TbsSkinPopup* popup, const QString& text)
 {
     for (int i = 0; i < popup->EntryCount(); ++i)
         if (popup->Entry(i) && popup->Entry(i)->text() == text)
@@ -131,10 +131,10 @@ private:
 
 void TestMenuBar::init()
 {
-    QuietMaskWarnings();
+    quietMaskWarnings();
     m_frame = std::make_unique<SkinnedFrame>();
     m_model = std::make_unique<MenuModel>();
-    m_note = m_frame->AddNote("Ohne Namen");
+    m_note = m_frame->addNote("Ohne Namen");
     m_bar = new TbsSkinMainMenuBar;
     m_bar->SetSkinData(m_note.skin);
     m_bar->SetBusinessSkinForm(m_note.skinForm);
@@ -195,7 +195,7 @@ void TestMenuBar::itemsFollowTheMenu()
         QCOMPARE(m_bar->ItemState(i), TbsSkinMainMenuBar::isNormal);
         // Caption centred and black; its accelerator letter underlined below the text.
         const QImage shot = m_bar->grab(m_bar->ItemRect(i)).toImage();
-        QCOMPARE(DarkestPixel(shot, shot.rect()), QColor(0, 0, 0));
+        QCOMPARE(darkestPixel(shot, shot.rect()), QColor(0, 0, 0));
     }
     QVERIFY(!m_bar->MarkerVisible());
     // A hidden top-level entry gets no item.
@@ -211,9 +211,9 @@ void TestMenuBar::editFlagsFreshAtEveryOpening()
     QCOMPARE(m_model->editHandlerRuns, 1);
     QVERIFY(!m_model->popupDuringEditHandler);
     QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
-    const int cut = EntryIndex(popup, "&Ausschneiden");
+    const int cut = entryIndex(popup, "&Ausschneiden");
     QVERIFY(!popup->Entry(cut)->isEnabled());
-    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(128, 128, 128));
+    QCOMPARE(darkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(128, 128, 128));
     QTest::keyClick(popup, Qt::Key_Escape);
     QTRY_VERIFY(!m_bar->OpenPopup());
 
@@ -222,8 +222,8 @@ void TestMenuBar::editFlagsFreshAtEveryOpening()
     QVERIFY(popup);
     QCOMPARE(m_model->editHandlerRuns, 2);
     for (const char* text : {"&Ausschneiden", "&Kopieren", "&Löschen"})
-        QVERIFY2(popup->Entry(EntryIndex(popup, text))->isEnabled(), text);
-    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(0, 0, 0));
+        QVERIFY2(popup->Entry(entryIndex(popup, text))->isEnabled(), text);
+    QCOMPARE(darkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(0, 0, 0));
 }
 
 void TestMenuBar::itemWithoutEntriesRunsAtOnce()
@@ -245,7 +245,7 @@ void TestMenuBar::disabledItemDoesNothing()
     QVERIFY(m_model->triggered.isEmpty());
     QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isNormal);
     const QImage shot = m_bar->grab(m_bar->ItemRect(Item("&Hilfe"))).toImage();
-    QCOMPARE(DarkestPixel(shot, shot.rect()), QColor(128, 128, 128));
+    QCOMPARE(darkestPixel(shot, shot.rect()), QColor(128, 128, 128));
 }
 
 void TestMenuBar::escLeavesTheBarAtRest()
@@ -289,7 +289,7 @@ void TestMenuBar::pointerTakesOpenDropDownAlong()
     m_bar->TrackPointer(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Bearbeiten")).center()));
     popup = m_bar->OpenPopup();
     QVERIFY(popup);
-    QVERIFY(EntryIndex(popup, "&Kopieren") >= 0);
+    QVERIFY(entryIndex(popup, "&Kopieren") >= 0);
     QCOMPARE(m_model->editHandlerRuns, 1);
     QCOMPARE(m_bar->ItemState(Item("&Bearbeiten")), TbsSkinMainMenuBar::isPressed);
     QCOMPARE(m_bar->ItemState(Item("&Datei")), TbsSkinMainMenuBar::isNormal);
@@ -303,15 +303,15 @@ void TestMenuBar::pointerTakesOpenDropDownAlong()
     QTest::mousePress(popup, Qt::LeftButton, {},
                       popup->mapFromGlobal(m_bar->mapToGlobal(m_bar->ItemRect(Item("&Zeichen")).center())));
     QVERIFY(m_bar->OpenPopup());
-    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Links") >= 0);
+    QVERIFY(entryIndex(m_bar->OpenPopup(), "&Links") >= 0);
     // Left and Right go on to the neighbouring items with entries, past "&Hilfe".
     QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Right);
-    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
+    QVERIFY(entryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
     QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Right);
-    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Neu") >= 0);
+    QVERIFY(entryIndex(m_bar->OpenPopup(), "&Neu") >= 0);
     QCOMPARE(m_bar->OpenPopup()->Highlighted(), 0);
     QTest::keyClick(m_bar->OpenPopup(), Qt::Key_Left);
-    QVERIFY(EntryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
+    QVERIFY(entryIndex(m_bar->OpenPopup(), "&Nebeneinander") >= 0);
     QVERIFY(m_model->triggered.isEmpty());
     // Only the open item stands out: no other item keeps a highlight.
     for (int i = 0; i < m_bar->ItemCount(); ++i)
@@ -356,7 +356,7 @@ void TestMenuBar::releaseOfTheOpeningPress()
     QVERIFY(popup && popup->isVisible());
     QVERIFY(m_model->triggered.isEmpty());
     // A click inside then chooses.
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->EntryRect(EntryIndex(popup, "&Schließen")).center());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->EntryRect(entryIndex(popup, "&Schließen")).center());
     QCOMPARE(m_model->triggered, QStringList{"&Schließen"});
     QVERIFY(!QApplication::activePopupWidget());
 }
@@ -393,7 +393,7 @@ void TestMenuBar::pressDragRelease()
     const QPoint last = popup->EntryRect(popup->EntryCount() - 1).center();
     drag(last);
     const QPoint release = entry.isEmpty() ? popup->mapFromGlobal(m_bar->mapToGlobal(item))
-                                           : popup->EntryRect(EntryIndex(popup, entry)).center();
+                                           : popup->EntryRect(entryIndex(popup, entry)).center();
     if (entry.isEmpty())
         drag(release);
     QTest::mouseRelease(popup, Qt::LeftButton, {}, release);
@@ -478,7 +478,7 @@ void TestMenuBar::keysInDropDown()
         QVERIFY(popup->isVisible());
         QCOMPARE(popup->Highlighted(), -1);
     } else {
-        QCOMPARE(popup->Highlighted(), EntryIndex(popup, highlighted));
+        QCOMPARE(popup->Highlighted(), entryIndex(popup, highlighted));
     }
     QCOMPARE(m_model->triggered, runs.isEmpty() ? QStringList() : QStringList{runs});
     QVERIFY(!m_model->popupDuringEntry);
@@ -509,7 +509,7 @@ void TestMenuBar::mouseInDropDown()
     QFETCH(QString, runs);
     QPointer<TbsSkinPopup> popup = Press(menu);
     QVERIFY(popup);
-    int index = EntryIndex(popup, entry);
+    int index = entryIndex(popup, entry);
     if (entry == "-")
         for (index = 0; !popup->Entry(index)->isSeparator(); ++index) {
         }
@@ -525,13 +525,13 @@ void TestMenuBar::dropDownLines()
     TbsSkinPopup* popup = Press("&Zeichen");
     QVERIFY(popup);
     const QImage shot = popup->grab().toImage();
-    const int checked = EntryIndex(popup, "&Links");
-    const int unchecked = EntryIndex(popup, "&Rechts");
+    const int checked = entryIndex(popup, "&Links");
+    const int unchecked = entryIndex(popup, "&Rechts");
     QCOMPARE(popup->EntryRect(checked).height(), 20);
     // The check mark sits left of the caption.
     const QRect checkArea(popup->EntryRect(checked).left(), popup->EntryRect(checked).top(), 20, 20);
-    QVERIFY(qGray(DarkestPixel(shot, checkArea).rgb()) < 80);
-    QCOMPARE(DarkestPixel(shot, checkArea.translated(0, popup->EntryRect(unchecked).top() - checkArea.top())),
+    QVERIFY(qGray(darkestPixel(shot, checkArea).rgb()) < 80);
+    QCOMPARE(darkestPixel(shot, checkArea.translated(0, popup->EntryRect(unchecked).top() - checkArea.top())),
              shot.pixelColor(
                  checkArea.translated(0, popup->EntryRect(unchecked).top() - checkArea.top()).topLeft()));
     QTest::keyClick(popup, Qt::Key_Escape);
@@ -556,7 +556,7 @@ void TestMenuBar::shortcutTexts()
 {
     QFETCH(QKeySequence, shortcut);
     QFETCH(QString, text);
-    QCOMPARE(ShortcutText(shortcut), text);
+    QCOMPARE(shortcutText(shortcut), text);
 }
 
 void TestMenuBar::highlightFades()
@@ -622,17 +622,17 @@ void TestMenuBar::overflowMarkerListsHiddenItems()
     QCOMPARE(listed, hidden);
     // An item with entries opens them beside the list: on a click, on hover and with Right; Left
     // closes them again. An item without entries runs.
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(EntryIndex(list, "&Fenster")).center());
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(entryIndex(list, "&Fenster")).center());
     QVERIFY(list->ChildPopup());
     QCOMPARE(list->ChildPopup()->Entry(0)->text(), QStringLiteral("&Nebeneinander"));
     QVERIFY(!list->ChildPopup()->geometry().intersects(list->geometry()));
     QTest::keyClick(list->ChildPopup(), Qt::Key_Escape);
     QVERIFY(!list->ChildPopup());
-    MoveOver(list, list->EntryRect(EntryIndex(list, "&Zeichen")).center());
+    moveOver(list, list->EntryRect(entryIndex(list, "&Zeichen")).center());
     QVERIFY(list->ChildPopup());
     QCOMPARE(list->ChildPopup()->Entry(0)->text(), QStringLiteral("&Links"));
     QCOMPARE(list->ChildPopup()->Highlighted(), -1);
-    MoveOver(list, list->EntryRect(EntryIndex(list, "&Hilfe")).center());
+    moveOver(list, list->EntryRect(entryIndex(list, "&Hilfe")).center());
     QTRY_VERIFY(!list->ChildPopup());
     QVERIFY(m_model->triggered.isEmpty());
     QTest::keyClick(list, Qt::Key_Up);
@@ -643,7 +643,7 @@ void TestMenuBar::overflowMarkerListsHiddenItems()
     QTest::keyClick(list->ChildPopup(), Qt::Key_Left);
     QVERIFY(!list->ChildPopup());
     QVERIFY(list->isVisible());
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(EntryIndex(list, "&Hilfe")).center());
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryRect(entryIndex(list, "&Hilfe")).center());
     QCOMPARE(m_model->triggered, QStringList{"&Hilfe"});
     QVERIFY(!QApplication::activePopupWidget());
     // Wide enough again: no marker.

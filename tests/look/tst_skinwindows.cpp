@@ -54,8 +54,8 @@ private:
 
 void TestWindows::initTestCase()
 {
-    QuietMaskWarnings();
-    LoadGermanTranslation(*qApp);
+    quietMaskWarnings();
+    loadGermanTranslation(*qApp);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -143,7 +143,7 @@ void TestWindows::editFlagsFreshAtEveryOpening()
     QCOMPARE(popup->Entry(cut), m_note->Ausschneiden1);
     for (QAction* entry : {m_note->Ausschneiden1, m_note->Kopieren1, m_note->Loeschen1})
         QVERIFY2(!entry->isEnabled(), qPrintable(entry->objectName()));
-    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(128, 128, 128));
+    QCOMPARE(darkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(128, 128, 128));
     QTest::keyClick(popup, Qt::Key_Escape);
     QTRY_VERIFY(!m_bar->OpenPopup());
 
@@ -153,10 +153,10 @@ void TestWindows::editFlagsFreshAtEveryOpening()
     QVERIFY(popup);
     for (QAction* entry : {m_note->Ausschneiden1, m_note->Kopieren1, m_note->Loeschen1})
         QVERIFY2(entry->isEnabled(), qPrintable(entry->objectName()));
-    QCOMPARE(DarkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(0, 0, 0));
-    QCOMPARE(ShortcutText(m_note->Kopieren1->shortcut()), QStringLiteral("Strg+C"));
-    QCOMPARE(ShortcutText(m_note->Einfuegen1->shortcut()), QStringLiteral("Einfg"));
-    QCOMPARE(ShortcutText(m_note->Loeschen1->shortcut()), QStringLiteral("Entf"));
+    QCOMPARE(darkestPixel(popup->grab().toImage(), popup->EntryRect(cut)), QColor(0, 0, 0));
+    QCOMPARE(shortcutText(m_note->Kopieren1->shortcut()), QStringLiteral("Strg+C"));
+    QCOMPARE(shortcutText(m_note->Einfuegen1->shortcut()), QStringLiteral("Einfg"));
+    QCOMPARE(shortcutText(m_note->Loeschen1->shortcut()), QStringLiteral("Entf"));
 }
 
 void TestWindows::hilfeRunsWithoutDropDown()
@@ -214,8 +214,8 @@ void TestWindows::choosingAnEntryRunsItsHandler()
     const QImage shot = popup->grab().toImage();
     const QRect rightMark(popup->EntryRect(1).left(), popup->EntryRect(1).top(), 20, 20);
     const QRect leftMark(popup->EntryRect(0).left(), popup->EntryRect(0).top(), 20, 20);
-    QVERIFY(qGray(DarkestPixel(shot, rightMark).rgb()) < 80);
-    QVERIFY(qGray(DarkestPixel(shot, leftMark).rgb()) > 200);
+    QVERIFY(qGray(darkestPixel(shot, rightMark).rgb()) < 80);
+    QVERIFY(qGray(darkestPixel(shot, leftMark).rgb()) > 200);
 }
 
 void TestWindows::narrowNoteHidesItemsBehindMarker()
@@ -401,8 +401,8 @@ void TestWindows::closeQuestionShowsItsNoteCentredOnScreen()
         centres << modal->geometry().center();
         ModalDriver::Press(modal, QStringLiteral("&Nein"));
     };
-    ModalDriver::WhenModal(answer);
-    QTimer::singleShot(100, [&] { ModalDriver::WhenModal(answer); });
+    ModalDriver::whenModal(answer);
+    QTimer::singleShot(100, [&] { ModalDriver::whenModal(answer); });
     m_frame->Beenden1Click();
     QCOMPARE(active, (QList<QWidget*>{second, first}));
     const QPoint screenCentre = m_frame->screen()->geometry().center();
@@ -423,7 +423,7 @@ void TestWindows::fileDialogLeavesNoWindowBehind()
         file.write("x");
     }
     bool completionShown = false;
-    ModalDriver::WhenModal([&](QWidget* modal) {
+    ModalDriver::whenModal([&](QWidget* modal) {
         auto* dialog = static_cast<QFileDialog*>(modal);
         dialog->setDirectory(dir.path());
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -451,7 +451,7 @@ void TestWindows::fileDialogLeavesNoWindowBehind()
 void TestWindows::fontDialogLabelsHaveBuddies()
 {
     QStringList shown;
-    ModalDriver::WhenModal([&](QWidget* modal) {
+    ModalDriver::whenModal([&](QWidget* modal) {
         for (QLabel* label : modal->findChildren<QLabel*>())
             if (label->text().contains(u'&'))
                 shown << label->text() + (label->buddy() ? "" : " (without buddy)");

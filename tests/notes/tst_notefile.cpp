@@ -103,12 +103,12 @@ private slots:
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
         const QString missing = path(QStringLiteral("fehlt.txt"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(missing, edit); }),
+        QCOMPARE(errorOf([&] { readNoteFile(missing, edit); }),
                  QStringLiteral("Datei %1 kann nicht geöffnet werden. Das System kann die angegebene Datei "
                                 "nicht finden")
                      .arg(missing));
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(dir.path(), edit); }),
+        QCOMPARE(errorOf([&] { readNoteFile(dir.path(), edit); }),
                  QStringLiteral("Datei %1 kann nicht geöffnet werden. Zugriff verweigert").arg(dir.path()));
     }
 
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QString, error);
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }), error);
+        QCOMPARE(errorOf([&] { readNoteFile(file, edit); }), error);
         QCOMPARE(edit.toPlainText(), QStringLiteral("bisher"));
     }
 
@@ -160,7 +160,7 @@ private slots:
         const QString file = path(QStringLiteral("hoch.rtf"));
         writeFile(file, "{\\rtf1\\fs2000 " + QByteArray("x\\par ").repeated(25'000) + "}");
         TRichEdit edit;
-        ReadNoteFile(file, edit);
+        readNoteFile(file, edit);
         QCOMPARE(edit.document()->blockCount(), 25'001);
     }
 
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_AS, &low), 0);
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("bisher"));
-        const QString error = errorOf([&] { ReadNoteFile(file, edit); });
+        const QString error = errorOf([&] { readNoteFile(file, edit); });
         QCOMPARE(::setrlimit(RLIMIT_AS, &old), 0);
         QCOMPARE(error, QStringLiteral("Datei %1 kann nicht geöffnet werden. Die Datei ist zu groß für den "
                                        "freien Arbeitsspeicher")
@@ -189,11 +189,11 @@ private slots:
         const QString file = path(QStringLiteral("kaputt.rtf"));
         writeFile(file, "{\\rt1 Hallo}");
         TRichEdit edit;
-        ReadNoteFile(file, edit);
+        readNoteFile(file, edit);
         QCOMPARE(edit.toPlainText(), QStringLiteral("{\\rt1 Hallo}"));
         // A stray brace after the document (as Outlook writes) is no damage: the document ends first.
         writeFile(file, "{\\rtf1 Hallo}}\r\n");
-        ReadNoteFile(file, edit);
+        readNoteFile(file, edit);
         QCOMPARE(edit.toPlainText(), QStringLiteral("Hallo"));
     }
 
@@ -202,10 +202,10 @@ private slots:
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("Grüße\nzweite Zeile"));
         const QString file = path(QStringLiteral("notiz.txt"));
-        WriteNoteFile(file, edit);
+        writeNoteFile(file, edit);
         QVERIFY(readFile(file).startsWith("{\\rtf"));
         TRichEdit again;
-        ReadNoteFile(file, again);
+        readNoteFile(file, again);
         QCOMPARE(again.toPlainText(), edit.toPlainText());
     }
 
@@ -239,7 +239,7 @@ private slots:
 
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("neu"));
-        QCOMPARE(errorOf([&] { WriteNoteFile(file, edit); }),
+        QCOMPARE(errorOf([&] { writeNoteFile(file, edit); }),
                  QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(file, reason));
         if (folderMode >= 0)
             ::chmod(QFile::encodeName(folder).constData(), 0755);
@@ -260,7 +260,7 @@ private slots:
         rlimit small = old;
         small.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &small);
-        const QString error = errorOf([&] { WriteNoteFile(file, edit); });
+        const QString error = errorOf([&] { writeNoteFile(file, edit); });
         ::setrlimit(RLIMIT_FSIZE, &old);
 
         QCOMPARE(error, QStringLiteral("Das Speichern des Streams ist misslungen"));
@@ -279,7 +279,7 @@ private slots:
 
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("neu"));
-        WriteNoteFile(link, edit);
+        writeNoteFile(link, edit);
 
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(readFile(target).startsWith("{\\rtf"));
@@ -305,10 +305,10 @@ private slots:
         const QString file = folder.filePath(name);
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("lang"));
-        WriteNoteFile(file, edit);
-        WriteNoteFile(file, edit); // over the existing file as well
+        writeNoteFile(file, edit);
+        writeNoteFile(file, edit); // over the existing file as well
         TRichEdit again;
-        ReadNoteFile(file, again);
+        readNoteFile(file, again);
         QCOMPARE(again.toPlainText(), QStringLiteral("lang"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
@@ -324,7 +324,7 @@ private slots:
         big.setPlainText(QString(200000, u'x'));
         TRichEdit small;
         small.setPlainText(QStringLiteral("klein"));
-        WriteNoteFile(note, small);
+        writeNoteFile(note, small);
 
         auto killedSave = [&](const QString& file) {
             const pid_t child = ::fork();
@@ -333,7 +333,7 @@ private slots:
                 rlimit limit{4096, 4096};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
                 try {
-                    WriteNoteFile(file, big);
+                    writeNoteFile(file, big);
                 } catch (...) {
                 }
                 ::_exit(0);
@@ -358,9 +358,9 @@ private slots:
             1);
         QVERIFY(readFile(note).contains("klein"));
 
-        WriteNoteFile(note, small);
+        writeNoteFile(note, small);
         QCOMPARE(temporaries().size(), 1); // the other note's
-        WriteNoteFile(other, small);
+        writeNoteFile(other, small);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("andere.txt"), QStringLiteral("notiz.txt")}));
     }
@@ -399,7 +399,7 @@ private slots:
 
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("neu"));
-        QCOMPARE(errorOf([&] { WriteNoteFile(file, edit); }),
+        QCOMPARE(errorOf([&] { writeNoteFile(file, edit); }),
                  QStringLiteral("Datei \"%1\" kann nicht erstellt werden. Zugriff verweigert").arg(file));
         struct stat after
         {
@@ -440,7 +440,7 @@ private slots:
         const uid_t other = 65534;
         if (byOther)
             QCOMPARE(::seteuid(other), 0);
-        const QString error = errorOf([&] { WriteNoteFile(file, edit); });
+        const QString error = errorOf([&] { writeNoteFile(file, edit); });
         if (byOther)
             QCOMPARE(::seteuid(0), 0);
         struct stat st
@@ -479,7 +479,7 @@ private slots:
 
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("neu"));
-        WriteNoteFile(file, edit);
+        writeNoteFile(file, edit);
 
         QVERIFY(readFile(file).startsWith("{\\rtf"));
         char value[64] = {};
@@ -507,27 +507,27 @@ private slots:
             QCOMPARE(::write(fd, "{\\rtf1 alt}", 11), ssize_t(11));
             ::close(fd);
         }
-        const QString name = LocalFileName(bytes);
-        QCOMPARE(LocalFileBytes(name), bytes);
-        QCOMPARE(FileNamePart(DisplayFileName(name)), QStringLiteral("altäÿ.rtf"));
+        const QString name = localFileName(bytes);
+        QCOMPARE(localFileBytes(name), bytes);
+        QCOMPARE(fileNamePart(displayFileName(name)), QStringLiteral("altäÿ.rtf"));
 
         TRichEdit edit;
-        ReadNoteFile(name, edit);
+        readNoteFile(name, edit);
         QCOMPARE(edit.toPlainText(), QStringLiteral("alt"));
         edit.setPlainText(QStringLiteral("neu"));
-        WriteNoteFile(name, edit);
+        writeNoteFile(name, edit);
         QCOMPARE(entriesOf(QFile::encodeName(folder.path())), QList<QByteArray>{"alt\xE4\xFF.rtf"});
         TRichEdit again;
-        ReadNoteFile(name, again);
+        readNoteFile(name, again);
         QCOMPARE(again.toPlainText(), QStringLiteral("neu"));
 
         auto remove = qScopeGuard([&] { ::unlink(bytes.constData()); }); // a name Qt cannot remove
         // The file dialog shows the name with U+FFFD; the path it returns finds the file.
-        QCOMPARE(ResolveDialogPath(QFile::decodeName(bytes)), name);
+        QCOMPARE(resolveDialogPath(QFile::decodeName(bytes)), name);
         // Errors show the name as the user reads it.
-        const QString missing = LocalFileName(QFile::encodeName(folder.path()) + "/fehlt\xE4.txt");
+        const QString missing = localFileName(QFile::encodeName(folder.path()) + "/fehlt\xE4.txt");
         QCOMPARE(
-            errorOf([&] { ReadNoteFile(missing, edit); }),
+            errorOf([&] { readNoteFile(missing, edit); }),
             QStringLiteral("Datei %1/fehltä.txt kann nicht geöffnet werden. Das System kann die angegebene "
                            "Datei nicht finden")
                 .arg(folder.path()));
@@ -548,13 +548,13 @@ private slots:
         QTest::newRow("escaped UTF-8") << "file:///tmp/%C3%A4%20b.txt"
                                        << "/tmp/ä b.txt";
         QTest::newRow("escaped bytes that are not UTF-8")
-            << "file:///tmp/alt%E4%FF.rtf" << LocalFileName("/tmp/alt\xE4\xFF.rtf");
+            << "file:///tmp/alt%E4%FF.rtf" << localFileName("/tmp/alt\xE4\xFF.rtf");
     }
     void fileAddresses()
     {
         QFETCH(QString, address);
         QFETCH(QString, file);
-        QCOMPARE(LocalFileFromUrl(QUrl(address)), file);
+        QCOMPARE(localFileFromUrl(QUrl(address)), file);
     }
 
     // A file on a hung mount: the program stays responsive, the user gives up, the note keeps its text.
@@ -591,7 +591,7 @@ private slots:
         connect(&clock, &QTimer::timeout, [&] { ++ticks; });
         clock.start(10);
         QString window, label;
-        ModalDriver::WhenModal([&](QWidget* modal) {
+        ModalDriver::whenModal([&](QWidget* modal) {
             window = modal->objectName();
             if (auto* text = modal->findChild<QLabel*>())
                 label = text->text();
@@ -599,7 +599,7 @@ private slots:
                                [modal] { ModalDriver::Press(modal, QStringLiteral("Abbrechen")); });
         });
         const QString file = mount.filePath(QStringLiteral("haengt.rtf"));
-        QCOMPARE(errorOf([&] { ReadNoteFile(file, edit); }),
+        QCOMPARE(errorOf([&] { readNoteFile(file, edit); }),
                  QStringLiteral("Das Laden des Streams ist misslungen"));
         QCOMPARE(window, QStringLiteral("ReadWait"));
         QCOMPARE(label, QStringLiteral("Die Datei %1 wird gelesen …").arg(file));

@@ -44,7 +44,7 @@ private slots:
         QFETCH(bool, fromGlibc);
         if (fromGlibc && !QFile::exists(GlibcCatalogue))
             QSKIP("glibc's German messages (libc-l10n) are not installed");
-        QCOMPARE(SystemErrorText(errnum), text);
+        QCOMPARE(systemErrorText(errnum), text);
     }
 
     void damagedCatalogueGivesNothing_data()
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
-        QCOMPARE(CatalogueLookup(path, "Too many links"), QString());
+        QCOMPARE(catalogueLookup(path, "Too many links"), QString());
     }
 };
 

@@ -52,7 +52,7 @@ inline const QStringList& qtPageRangeWidgets()
 
 // A PDF-file printer on A6, so that a page holds few lines; as the current printer its page is the whole
 // paper, a PDF file having no hardware margins.
-inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
+inline std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -61,16 +61,16 @@ inline std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
     return printer;
 }
 
-// Makes a PDF-file printer writing to path (PdfPrinter) the current printer, with the question for the
+// Makes a PDF-file printer writing to path (pdfPrinter) the current printer, with the question for the
 // system's default printer as it is outside tests.
 inline void printToPdf(const QString& path)
 {
-    SetDefaultPrinterLookup({});
-    SetPrinter(PdfPrinter(path));
+    setDefaultPrinterLookup({});
+    setPrinter(pdfPrinter(path));
 }
 
 // A field of pdfinfo's report ("Pages", "Title", "Page size"), empty when the file is no PDF.
-inline QString PdfInfo(const QString& path, const QString& field)
+inline QString pdfInfo(const QString& path, const QString& field)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
@@ -82,12 +82,12 @@ inline QString PdfInfo(const QString& path, const QString& field)
     return {};
 }
 
-inline int PdfPages(const QString& path)
+inline int pdfPages(const QString& path)
 {
-    return PdfInfo(path, QStringLiteral("Pages")).toInt();
+    return pdfInfo(path, QStringLiteral("Pages")).toInt();
 }
 
-inline QString PdfText(const QString& path)
+inline QString pdfText(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
@@ -112,7 +112,7 @@ inline std::optional<QPointF> wordCorner(const QString& path, const QString& wor
 }
 
 // Runs act on the next modal window that opens, as a user answering it.
-inline void WhenModal(std::function<void(QWidget*)> act)
+inline void whenModal(std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
@@ -128,7 +128,7 @@ inline void WhenModal(std::function<void(QWidget*)> act)
 // Confirms the next modal dialog, after set has worked on it.
 inline void Confirm(std::function<void(QWidget*)> set = {})
 {
-    WhenModal([set](QWidget* dialog) {
+    whenModal([set](QWidget* dialog) {
         if (set)
             set(dialog);
         qobject_cast<QDialog*>(dialog)->accept();
@@ -136,9 +136,9 @@ inline void Confirm(std::function<void(QWidget*)> set = {})
 }
 
 // Answers the next message box with OK and hands its text to text.
-inline void ReadMessageBox(QString* text)
+inline void readMessageBox(QString* text)
 {
-    WhenModal([text](QWidget* w) {
+    whenModal([text](QWidget* w) {
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             *text = box->text();
             box->accept();

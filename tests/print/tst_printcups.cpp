@@ -89,13 +89,13 @@ private slots:
 
     void init()
     {
-        SetPrinter(nullptr);
-        SetDefaultPrinterLookup({});
+        setPrinter(nullptr);
+        setDefaultPrinterLookup({});
     }
 
     void cleanupTestCase()
     {
-        SetPrinter(nullptr);
+        setPrinter(nullptr);
         // The PDF queue's files of the spooled jobs, once it has written them.
         if (m_spooled > 0) {
             const QDir out = QueueOutput();
@@ -120,13 +120,13 @@ private slots:
 
         TRichEdit edit;
         edit.setPlainText(Lines(150));
-        const int pages = CountPages(edit, *Printer());
+        const int pages = countPages(edit, *Printer());
         QVERIFY(pages > 1);
 
         QWidget owner;
         TPrintDialog dialog(&owner);
         QString chosen;
-        WhenModal([&chosen](QWidget* w) {
+        whenModal([&chosen](QWidget* w) {
             auto* print = qobject_cast<QPrintDialog*>(w);
             if (print)
                 chosen = print->findChild<QComboBox*>(QStringLiteral("printers"))->currentText();
@@ -139,7 +139,7 @@ private slots:
         const QDir out = QueueOutput();
         const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         const QString title = QStringLiteral("tolvane-e2e-%1").arg(QCoreApplication::applicationPid());
-        PrintRichEdit(edit, title);
+        printRichEdit(edit, title);
 
         QString pdf;
         for (int i = 0; i < 300 && pdf.isEmpty(); ++i) {
@@ -154,7 +154,7 @@ private slots:
         // The queue may still be writing the file.
         int printed = 0;
         for (int i = 0; i < 100 && printed != pages; ++i) {
-            printed = PdfPages(pdf);
+            printed = pdfPages(pdf);
             if (printed != pages)
                 QTest::qWait(100);
         }
@@ -169,8 +169,8 @@ private slots:
             lines << QStringLiteral("Zeile%1").arg(i);
         const QString job = PrintAndSpool(lines.join(u'\n'));
         QVERIFY(!job.isEmpty());
-        QVERIFY(PdfPages(job) > 1);
-        QCOMPARE(PdfText(job).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts), lines);
+        QVERIFY(pdfPages(job) > 1);
+        QCOMPARE(pdfText(job).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts), lines);
     }
 
     // The paper chosen in the printer setup is printed on, whatever the print dialog shows of the queue's
@@ -194,9 +194,9 @@ private slots:
         QVERIFY(dialogs.setup.Execute());
 
         QString shown;
-        WhenModal([properties, &shown](QWidget* w) {
+        whenModal([properties, &shown](QWidget* w) {
             if (properties != 0) {
-                WhenModal([properties, &shown](QWidget* settings) {
+                whenModal([properties, &shown](QWidget* settings) {
                     shown = pageSizeCombo(*settings)->currentText();
                     properties == 1 ? qobject_cast<QDialog*>(settings)->accept()
                                     : qobject_cast<QDialog*>(settings)->reject();
@@ -211,11 +211,11 @@ private slots:
 
         const QString job = PrintAndSpool(QStringLiteral("Querformat auf A5"));
         QVERIFY(!job.isEmpty());
-        QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
+        QCOMPARE(pdfInfo(job, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
 
         QString again;
         bool landscape = false;
-        WhenModal([&](QWidget* w) {
+        whenModal([&](QWidget* w) {
             again = w->findChild<QComboBox*>(QStringLiteral("Papier"))->currentText();
             landscape = w->findChild<QRadioButton*>(QStringLiteral("Querformat"))->isChecked();
             qobject_cast<QDialog*>(w)->reject();
@@ -229,7 +229,7 @@ private slots:
     {
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
         PrinterDialogs dialogs;
-        WhenModal([](QWidget* w) {
+        whenModal([](QWidget* w) {
             auto* printers = w->findChild<QComboBox*>(QStringLiteral("printers"));
             printers->setCurrentIndex(printers->findText(QStringLiteral("TolvaneRand")));
             QCOMPARE(printers->currentText(), QStringLiteral("TolvaneRand"));
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(Printer()->printerName(), QStringLiteral("TolvanePDF"));
 
         QString shown;
-        WhenModal([&shown](QWidget* w) {
+        whenModal([&shown](QWidget* w) {
             shown = w->findChild<QComboBox*>(QStringLiteral("Drucker"))->currentText();
             qobject_cast<QDialog*>(w)->reject();
         });
@@ -263,7 +263,7 @@ private slots:
         TPrintDialog print(&owner);
         QStringList offered;
         bool copiesOffered = false;
-        WhenModal([&](QWidget* w) {
+        whenModal([&](QWidget* w) {
             for (QPushButton* button : w->findChildren<QPushButton*>()) {
                 if (button->text().contains(QStringLiteral(">>")))
                     button->click(); // shows the options
@@ -308,9 +308,9 @@ private slots:
 
         const QString job = PrintAndSpool(QStringLiteral("Ecke"));
         QVERIFY(!job.isEmpty());
-        QCOMPARE(PdfInfo(job, QStringLiteral("Page size")), QStringLiteral("420 x 595 pts (A5)"));
+        QCOMPARE(pdfInfo(job, QStringLiteral("Page size")), QStringLiteral("420 x 595 pts (A5)"));
         const std::optional<QPointF> corner = wordCorner(job, QStringLiteral("Ecke"));
-        QVERIFY2(corner, qPrintable(PdfText(job)));
+        QVERIFY2(corner, qPrintable(pdfText(job)));
         const double x = corner->x();
         const double y = corner->y();
         QVERIFY2(x >= left && x < left + 3 && y >= top && y < top + 4,
@@ -343,11 +343,11 @@ private:
         edit.setPlainText(text);
         const QDir spool(m_dir.filePath(QStringLiteral("spool")));
         const QStringList before = spool.entryList({QStringLiteral("d*")}, QDir::Files);
-        PrintRichEdit(edit, SpoolTitle());
+        printRichEdit(edit, SpoolTitle());
         ++m_spooled;
         for (int i = 0; i < 100; ++i) {
             for (const QString& name : spool.entryList({QStringLiteral("d*")}, QDir::Files)) {
-                if (!before.contains(name) && PdfPages(spool.filePath(name)) > 0)
+                if (!before.contains(name) && pdfPages(spool.filePath(name)) > 0)
                     return spool.filePath(name);
             }
             QTest::qWait(100);

@@ -21,7 +21,7 @@ QRect PageTwips(const QPrinter& printer)
 }
 
 // How many one-word lines the printer's first page holds.
-int LinesPerPage(QPrinter& printer)
+int linesPerPage(QPrinter& printer)
 {
     TRichEdit edit;
     edit.setPlainText(Lines(200));
@@ -58,7 +58,7 @@ private slots:
     {
         QFETCH(int, lines);
         QFETCH(int, pages);
-        const int perPage = LinesPerPage(*Printer());
+        const int perPage = linesPerPage(*Printer());
         QVERIFY(perPage > 3);
         const int count = lines == -1   ? perPage
                           : lines == -2 ? perPage + 1
@@ -66,11 +66,11 @@ private slots:
                                         : lines;
         TRichEdit edit;
         edit.setPlainText(Lines(count));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        QCOMPARE(PdfPages(m_pdf), pages);
-        QVERIFY(!IsPrinting(&edit));
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        QCOMPARE(pdfPages(m_pdf), pages);
+        QVERIFY(!isPrinting(&edit));
         if (count > 0)
-            QVERIFY(PdfText(m_pdf).contains(QStringLiteral("Zeile %1\n").arg(count)));
+            QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Zeile %1\n").arg(count)));
     }
 
     // A font sized in screen pixels prints at the same size as its equivalent in points.
@@ -117,8 +117,8 @@ private slots:
         QCOMPARE(edit.FormatRange(nullptr, Printer(), page, 3), 6);
         QCOMPARE(edit.FormatRange(nullptr, Printer(), page, 6), edit.GetTextLen());
         edit.ReleaseFormatRange();
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        QCOMPARE(PdfPages(m_pdf), 3);
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        QCOMPARE(pdfPages(m_pdf), 3);
     }
 
     void longLinesBreakAtThePrintableWidth()
@@ -129,8 +129,8 @@ private slots:
         TRichEdit edit;
         edit.SetWordWrap(false);
         edit.setPlainText(words.join(u' '));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        const QString text = PdfText(m_pdf);
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        const QString text = pdfText(m_pdf);
         const QStringList printedLines = text.split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(printedLines.size() > 10, qPrintable(text));
         // Every word arrives whole and in order; lines break only between words.
@@ -152,10 +152,10 @@ private slots:
             words << QStringLiteral("Zeile%1").arg(i);
         TRichEdit edit;
         edit.setPlainText(words.join(oneParagraph ? u' ' : u'\n'));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        QVERIFY(PdfPages(m_pdf) > 3);
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        QVERIFY(pdfPages(m_pdf) > 3);
         QStringList printed =
-            PdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            pdfText(m_pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QCOMPARE(printed, words);
     }
 
@@ -163,14 +163,14 @@ private slots:
     // when it became the current one.
     void theTextStartsAtThePapersCorner()
     {
-        auto printer = PdfPrinter(m_pdf);
+        auto printer = pdfPrinter(m_pdf);
         printer->setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        SetPrinter(std::move(printer));
+        setPrinter(std::move(printer));
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("Ecke"));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
         const std::optional<QPointF> corner = wordCorner(m_pdf, QStringLiteral("Ecke"));
-        QVERIFY2(corner, qPrintable(PdfText(m_pdf)));
+        QVERIFY2(corner, qPrintable(pdfText(m_pdf)));
         QVERIFY2(corner->x() < 3 && corner->y() < 4,
                  qPrintable(QStringLiteral("text at %1, %2 pt").arg(corner->x()).arg(corner->y())));
     }
@@ -180,8 +180,8 @@ private slots:
         TRichEdit edit;
         edit.setPlainText(Lines(40));
         edit.SetSelection(20, 30);
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        const QString text = PdfText(m_pdf);
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        const QString text = pdfText(m_pdf);
         QVERIFY(text.contains(QStringLiteral("Zeile 1\n")));
         QVERIFY(text.contains(QStringLiteral("Zeile 40\n")));
         QCOMPARE(edit.SelStart(), 20);
@@ -200,25 +200,25 @@ private slots:
         QFETCH(QString, title);
         TRichEdit edit;
         edit.setPlainText(QStringLiteral("Text"));
-        PrintRichEdit(edit, title);
-        QCOMPARE(PdfInfo(m_pdf, QStringLiteral("Title")), title);
+        printRichEdit(edit, title);
+        QCOMPARE(pdfInfo(m_pdf, QStringLiteral("Title")), title);
     }
 
     // The test's PDF printer stands for a printer whose device cannot be opened.
     void anInvalidPrinterFailsAndLaterJobsStillRun()
     {
-        SetPrinter(PdfPrinter(m_dir.filePath(QStringLiteral("fehlt/druck.pdf"))));
+        setPrinter(pdfPrinter(m_dir.filePath(QStringLiteral("fehlt/druck.pdf"))));
         TRichEdit edit;
         edit.setPlainText(Lines(3));
         QString message;
-        ReadMessageBox(&message);
-        Application->Run([&] { PrintRichEdit(edit, QStringLiteral("ohne Namen")); });
+        readMessageBox(&message);
+        Application->Run([&] { printRichEdit(edit, QStringLiteral("ohne Namen")); });
         QCOMPARE(message, QStringLiteral("Ausgewählter Drucker ist ungültig."));
-        QVERIFY(!IsPrinting(&edit));
+        QVERIFY(!isPrinting(&edit));
 
-        SetPrinter(PdfPrinter(m_pdf));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        QCOMPARE(PdfPages(m_pdf), 1);
+        setPrinter(pdfPrinter(m_pdf));
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        QCOMPARE(pdfPages(m_pdf), 1);
     }
 
     void noDefaultPrinter_data()
@@ -231,19 +231,19 @@ private slots:
     void noDefaultPrinter()
     {
         QFETCH(int, command);
-        SetPrinter(nullptr);
-        SetDefaultPrinterLookup([] { return QPrinterInfo(); });
+        setPrinter(nullptr);
+        setDefaultPrinterLookup([] { return QPrinterInfo(); });
         PrinterDialogs dialogs;
         TRichEdit edit;
         QString message;
-        ReadMessageBox(&message); // a dialog opening instead is reported as such
+        readMessageBox(&message); // a dialog opening instead is reported as such
         Application->Run([&] {
             if (command == 0)
                 dialogs.print.Execute();
             else if (command == 1)
                 dialogs.setup.Execute();
             else
-                PrintRichEdit(edit, QStringLiteral("ohne Namen"));
+                printRichEdit(edit, QStringLiteral("ohne Namen"));
         });
         QCOMPARE(message, QStringLiteral("Zur Zeit ist kein Standard-Drucker gewählt."));
         QVERIFY(!QFile::exists(m_pdf));
@@ -263,36 +263,36 @@ private slots:
         QFETCH(int, command);
         PrinterDialogs dialogs;
         TRichEdit first;
-        first.setPlainText(Lines(3 * LinesPerPage(*Printer())));
+        first.setPlainText(Lines(3 * linesPerPage(*Printer())));
         TRichEdit second;
         second.setPlainText(QStringLiteral("Zweite Notiz"));
         QString message;
         bool wasPrinting = false;
         QTimer::singleShot(0, [&] {
-            wasPrinting = IsPrinting(&first) && !IsPrinting(&second);
+            wasPrinting = isPrinting(&first) && !isPrinting(&second);
             if (command != 0) {
-                WhenModal([&](QWidget* dialog) {
-                    ReadMessageBox(&message);
+                whenModal([&](QWidget* dialog) {
+                    readMessageBox(&message);
                     qobject_cast<QDialog*>(dialog)->accept();
                 });
             } else {
-                ReadMessageBox(&message);
+                readMessageBox(&message);
             }
             Application->Run([&] {
                 if (command == 0)
-                    PrintRichEdit(second, QStringLiteral("zweite"));
+                    printRichEdit(second, QStringLiteral("zweite"));
                 else if (command == 1)
                     dialogs.print.Execute();
                 else
                     dialogs.setup.Execute();
             });
         });
-        PrintRichEdit(first, QStringLiteral("erste"));
+        printRichEdit(first, QStringLiteral("erste"));
         QVERIFY(wasPrinting);
         QCOMPARE(message, QStringLiteral("Druckvorgang läuft."));
-        QCOMPARE(PdfPages(m_pdf), 3);
-        QCOMPARE(PdfInfo(m_pdf, QStringLiteral("Title")), QStringLiteral("erste"));
-        QVERIFY(!IsPrinting(&first));
+        QCOMPARE(pdfPages(m_pdf), 3);
+        QCOMPARE(pdfInfo(m_pdf, QStringLiteral("Title")), QStringLiteral("erste"));
+        QVERIFY(!isPrinting(&first));
     }
 
     void printerSetupChangesTheCurrentPrinter_data()
@@ -307,7 +307,7 @@ private slots:
         QWidget one;
         QWidget other;
         TPrinterSetupDialog setup(&one);
-        WhenModal([confirm](QWidget* dialog) {
+        whenModal([confirm](QWidget* dialog) {
             dialog->findChild<QRadioButton*>(QStringLiteral("Querformat"))->click();
             if (confirm)
                 qobject_cast<QDialog*>(dialog)->accept();
@@ -317,8 +317,8 @@ private slots:
         QCOMPARE(setup.Execute(), confirm);
         TRichEdit edit(&other);
         edit.setPlainText(QStringLiteral("Text"));
-        PrintRichEdit(edit, QStringLiteral("ohne Namen"));
-        const QStringList size = PdfInfo(m_pdf, QStringLiteral("Page size")).split(u' ');
+        printRichEdit(edit, QStringLiteral("ohne Namen"));
+        const QStringList size = pdfInfo(m_pdf, QStringLiteral("Page size")).split(u' ');
         QVERIFY(size.size() > 2);
         QCOMPARE(size.at(0).toDouble() > size.at(2).toDouble(), confirm);
     }
@@ -337,7 +337,7 @@ private slots:
         bool rangeOffered = true;
         bool selectionOffered = true;
         bool fileOffered = true;
-        WhenModal([&](QWidget* w) {
+        whenModal([&](QWidget* w) {
             auto* dialog = qobject_cast<QPrintDialog*>(w);
             QVERIFY(dialog);
             rangeOffered = dialog->testOption(QAbstractPrintDialog::PrintPageRange);

@@ -72,14 +72,14 @@ private slots:
         }
         Confirm();
         note->Drucken1->trigger();
-        QCOMPARE(PdfInfo(m_pdf, QStringLiteral("Title")), title);
+        QCOMPARE(pdfInfo(m_pdf, QStringLiteral("Title")), title);
     }
 
     void cancellingThePrintDialogPrintsNothing()
     {
         auto* note = new TForm2(m_frame.get());
         note->RichEdit1->setPlainText(QStringLiteral("Text"));
-        WhenModal([](QWidget* dialog) {
+        whenModal([](QWidget* dialog) {
             dialog->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(4);
             qobject_cast<QDialog*>(dialog)->reject();
         });
@@ -104,10 +104,10 @@ private slots:
             [&](QWidget* d) { copiesOffered = d->findChild<QSpinBox*>(QStringLiteral("copies"))->value(); });
         other->Drucken1->trigger();
         QCOMPARE(copiesOffered, 3);
-        const QStringList size = PdfInfo(m_pdf, QStringLiteral("Page size")).split(u' ');
+        const QStringList size = pdfInfo(m_pdf, QStringLiteral("Page size")).split(u' ');
         QVERIFY(size.size() > 2);
         QVERIFY2(size.at(0).toDouble() > size.at(2).toDouble(), "landscape page expected");
-        QVERIFY(PdfText(m_pdf).contains(QStringLiteral("Andere Notiz")));
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Andere Notiz")));
     }
 
     void noDefaultPrinter_data()
@@ -119,11 +119,11 @@ private slots:
     void noDefaultPrinter()
     {
         QFETCH(QString, item);
-        SetPrinter(nullptr);
-        SetDefaultPrinterLookup([] { return QPrinterInfo(); });
+        setPrinter(nullptr);
+        setDefaultPrinterLookup([] { return QPrinterInfo(); });
         auto* note = new TForm2(m_frame.get());
         QString message;
-        ReadMessageBox(&message); // a dialog that opens instead is reported by its class name
+        readMessageBox(&message); // a dialog that opens instead is reported by its class name
         note->findChild<QAction*>(item)->trigger();
         QCOMPARE(message, QStringLiteral("Zur Zeit ist kein Standard-Drucker gewählt."));
         QVERIFY(!QFile::exists(m_pdf));
@@ -145,14 +145,14 @@ private slots:
             QTimer::singleShot(0, [&] {
                 closed = host->close();
                 printing->RichEdit1->setPlainText(QStringLiteral("Während des Drucks geändert"));
-                Confirm([&](QWidget*) { ReadMessageBox(&message); });
+                Confirm([&](QWidget*) { readMessageBox(&message); });
                 other->Drucken1->trigger();
             });
         });
         printing->Drucken1->trigger();
         // The job prints the note as it was when the job began.
-        QVERIFY(PdfPages(m_pdf) > 1);
-        QVERIFY(PdfText(m_pdf).contains(QStringLiteral("Zeile 120\n")));
+        QVERIFY(pdfPages(m_pdf) > 1);
+        QVERIFY(pdfText(m_pdf).contains(QStringLiteral("Zeile 120\n")));
         QVERIFY(!closed);
         QCOMPARE(message, QStringLiteral("Druckvorgang läuft."));
 

@@ -16,7 +16,7 @@ class TestQtPrintParts : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_printer = PdfPrinter(m_dir.filePath(QStringLiteral("teile.pdf"))); }
+    void init() { m_printer = pdfPrinter(m_dir.filePath(QStringLiteral("teile.pdf"))); }
 
     // The group that printing hides holds every widget of a page range, page set, selection or current
     // page that the print tests look for.
@@ -40,10 +40,10 @@ private slots:
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         bool recognised = false;
         QStringList sizes;
-        WhenModal([&](QWidget* print) {
+        whenModal([&](QWidget* print) {
             auto* properties = print->findChild<QPushButton*>(QStringLiteral("properties"));
             if (properties && properties->isEnabled()) {
-                WhenModal([&](QWidget* settings) {
+                whenModal([&](QWidget* settings) {
                     recognised = isPrintPropertiesDialog(settings);
                     if (QComboBox* combo = pageSizeCombo(*settings)) {
                         for (int i = 0; i < combo->count(); ++i) {

@@ -41,7 +41,7 @@ inline QString documentText(const QTextDocument& doc)
 // The effective character attributes of a format, as one comparable string.
 inline QString describeFormat(const QTextCharFormat& f, const QFont& base)
 {
-    return DescribeCharFormat(f, base);
+    return describeCharFormat(f, base);
 }
 
 // The format of the character at a position (the fragment that holds it).

@@ -102,7 +102,7 @@ QImage Render(QTextDocument& doc, const QSize& size, int cursor, int selectFrom,
 }
 
 // Compares every paragraph's place, the size and the hits of two layouts of the same content.
-void VerifySameGeometry(QTextDocument& ours, QTextDocument& qt)
+void verifySameGeometry(QTextDocument& ours, QTextDocument& qt)
 {
     if (NoteLayout* layout = Ours(ours))
         layout->layoutAll();
@@ -157,7 +157,7 @@ private slots:
         QFETCH(int, width);
         auto ours = Document(content, Wrap(wrap), width, true);
         auto qt = Document(content, Wrap(wrap), width, false);
-        VerifySameGeometry(*ours, *qt);
+        verifySameGeometry(*ours, *qt);
 
         const QSize size(qMax(width, 200) + 40, int(qt->documentLayout()->documentSize().height()) + 10);
         const int length = qt->characterCount();
@@ -189,7 +189,7 @@ private slots:
         for (const int next : {width + 137, qMax(0, width - 60)}) {
             ours->setPageSize(QSizeF(next, -1));
             qt->setPageSize(QSizeF(next, -1));
-            VerifySameGeometry(*ours, *qt);
+            verifySameGeometry(*ours, *qt);
             if (Render(*ours, size, length / 3, 0, 0) != Render(*qt, size, length / 3, 0, 0))
                 QFAIL(qPrintable(QStringLiteral("the drawings differ at page width %1").arg(next)));
         }
@@ -338,7 +338,7 @@ private slots:
             const QRectF soon = doc->documentLayout()->blockBoundingRect(cursor.block());
             auto fresh = std::unique_ptr<QTextDocument>(doc->clone());
             fresh->setPageSize(doc->pageSize());
-            VerifySameGeometry(*doc, *fresh);
+            verifySameGeometry(*doc, *fresh);
             if (QTest::currentTestFailed())
                 QFAIL(name);
             QCOMPARE(soon.height(), doc->documentLayout()->blockBoundingRect(cursor.block()).height());

@@ -55,7 +55,7 @@ class TestNoteSave : public QObject
     QTemporaryDir dir;
 
 private slots:
-    void initTestCase() { LoadGermanTranslation(*qApp); }
+    void initTestCase() { loadGermanTranslation(*qApp); }
     void typedFormattedTextComesBackRunByRun();
     void outsideFileKeepsItsWordsThroughCtrlS();
 };
@@ -70,7 +70,7 @@ void TestNoteSave::typedFormattedTextComesBackRunByRun()
     QTest::keyClick(edit, Qt::Key_Return);
     type(edit, u"Grüße in der Schrift der Notiz, "_qs);
     // "Schrift" with a face and size of the user's choice for the next words.
-    WhenModal([](QWidget* modal) {
+    whenModal([](QWidget* modal) {
         modal->findChild<QLineEdit*>(QStringLiteral("face"))->setText(QStringLiteral("Arial"));
         modal->findChild<QLineEdit*>(QStringLiteral("size"))->setText(QStringLiteral("14"));
         modal->findChild<QComboBox*>(QStringLiteral("style"))->setCurrentIndex(2); // Fett

@@ -82,7 +82,7 @@ private slots:
         QFETCH(QString, html);
         QFETCH(bool, asText);
         QFETCH(int, tables);
-        QCOMPARE(PasteGuard::TooDeep(html), asText);
+        QCOMPARE(PasteGuard::tooDeep(html), asText);
 
         auto* data = new QMimeData;
         if (QByteArray(QTest::currentDataTag()).contains("Qt's own"))
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, text);
         QCOMPARE(PasteGuard::HtmlText(html), text);
-        if (PasteGuard::TooDeep(html)) {
+        if (PasteGuard::tooDeep(html)) {
             QMimeData data;
             data.setHtml(html);
             QCOMPARE(PasteGuard::Fragment(html, nullptr, &data).toPlainText(), text);

@@ -228,14 +228,14 @@ void TestRichEditClipboard::selectionDataIsMadeWhenAskedFor()
     QVERIFY(data->hasText());
     QVERIFY(data->hasHtml());
     QVERIFY(data->hasFormat(u"text/rtf"_qs));
-    QCOMPARE(selection->ProducedFormats(), QStringList());
+    QCOMPARE(selection->producedFormats(), QStringList());
 
     QCOMPARE(data->text(), edit.toPlainText());
-    QCOMPARE(selection->ProducedFormats(), QStringList{u"text/plain"_qs});
+    QCOMPARE(selection->producedFormats(), QStringList{u"text/plain"_qs});
     QTextDocument copy;
     QVERIFY(Rtf::Read(data->data(u"text/rtf"_qs), copy));
     QCOMPARE(documentText(copy), documentText(*edit.document()));
-    QCOMPARE(selection->ProducedFormats(), (QStringList{u"text/plain"_qs, u"text/rtf"_qs}));
+    QCOMPARE(selection->producedFormats(), (QStringList{u"text/plain"_qs, u"text/rtf"_qs}));
 }
 
 // Copy by command and by key: an edit after it does not change what was copied, and nothing is
@@ -250,7 +250,7 @@ void TestRichEditClipboard::copiedDataStaysAsCopied()
     edit.CopyToClipboard();
     auto* copied = qobject_cast<const SelectionMimeData*>(QApplication::clipboard()->mimeData());
     QVERIFY(copied);
-    QCOMPARE(copied->ProducedFormats(), QStringList());
+    QCOMPARE(copied->producedFormats(), QStringList());
     edit.textCursor().insertText(u"vier"_qs);
     QCOMPARE(QApplication::clipboard()->text(), u"zwei"_qs);
 

@@ -13,7 +13,7 @@ namespace {
 enum class Place { Left, Centre, Right };
 
 // The first line of a paragraph, in viewport coordinates.
-QRectF LineRect(const TRichEdit& edit, int paragraph)
+QRectF lineRect(const TRichEdit& edit, int paragraph)
 {
     const QTextBlock block = edit.document()->findBlockByNumber(paragraph);
     const QPointF origin = edit.document()->documentLayout()->blockBoundingRect(block).topLeft();
@@ -22,9 +22,9 @@ QRectF LineRect(const TRichEdit& edit, int paragraph)
 }
 
 // Checks that the line sits where place says in a view of the control's width, within a pixel.
-void VerifyPlace(const TRichEdit& edit, int paragraph, Place place)
+void verifyPlace(const TRichEdit& edit, int paragraph, Place place)
 {
-    const QRectF line = LineRect(edit, paragraph);
+    const QRectF line = lineRect(edit, paragraph);
     const qreal margin = edit.document()->documentMargin();
     const qreal view = edit.viewport()->width();
     const QString where = QStringLiteral("paragraph %1: line from %2 to %3 in a view %4 wide")
@@ -45,7 +45,7 @@ void VerifyPlace(const TRichEdit& edit, int paragraph, Place place)
     }
 }
 
-QString LongLine()
+QString longLine()
 {
     QStringList words;
     for (int i = 0; i < 60; ++i)
@@ -96,18 +96,18 @@ private slots:
         } else {
             QVERIFY(edit.LoadRtf(rtf));
         }
-        VerifyPlace(edit, 0, Place(place));
+        verifyPlace(edit, 0, Place(place));
 
         // The place follows the view's width, also after word wrap was switched on and off again.
         edit.resize(600, 200);
         QTRY_COMPARE(edit.viewport()->width() > 500, true);
-        VerifyPlace(edit, 0, Place(place));
+        verifyPlace(edit, 0, Place(place));
         edit.SetWordWrap(true);
-        VerifyPlace(edit, 0, Place(place));
+        verifyPlace(edit, 0, Place(place));
         edit.SetWordWrap(false);
         edit.resize(300, 200);
         QTRY_COMPARE(edit.viewport()->width() < 300, true);
-        VerifyPlace(edit, 0, Place(place));
+        verifyPlace(edit, 0, Place(place));
 
         // A vertical scroll bar that appears narrows the view; the place follows.
         const int wide = edit.viewport()->width();
@@ -116,7 +116,7 @@ private slots:
         end.insertText(QString(40, u'\n'));
         QTRY_VERIFY(edit.verticalScrollBar()->isVisible());
         QVERIFY(edit.viewport()->width() < wide);
-        VerifyPlace(edit, 0, Place(place));
+        verifyPlace(edit, 0, Place(place));
     }
 
     // A line longer than the view starts at its left edge whatever its alignment, and the view scrolls
@@ -136,29 +136,29 @@ private slots:
         edit.resize(400, 200);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        edit.setPlainText(LongLine() + QStringLiteral("\nkurz"));
+        edit.setPlainText(longLine() + QStringLiteral("\nkurz"));
         edit.SelectAllText();
         edit.SetParaAlignment(Qt::Alignment(alignment));
         edit.SetSelection(0, 0);
 
-        VerifyPlace(edit, 0, Place::Left);
-        VerifyPlace(edit, 1,
+        verifyPlace(edit, 0, Place::Left);
+        verifyPlace(edit, 1,
                     alignment == Qt::AlignRight     ? Place::Right
                     : alignment == Qt::AlignHCenter ? Place::Centre
                                                     : Place::Left);
-        const QRectF line = LineRect(edit, 0);
+        const QRectF line = lineRect(edit, 0);
         QVERIFY(line.width() > 2 * edit.viewport()->width());
         QScrollBar* bar = edit.horizontalScrollBar();
         QTRY_VERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QRectF scrolled = LineRect(edit, 0);
+        const QRectF scrolled = lineRect(edit, 0);
         QVERIFY2(scrolled.right() <= edit.viewport()->width() &&
                      scrolled.right() > edit.viewport()->width() - 20,
                  qPrintable(QStringLiteral("end of the line at %1").arg(scrolled.right())));
 
         // The caret at the end of the long line is scrolled into view.
         bar->setValue(0);
-        edit.SetSelection(LongLine().size(), LongLine().size());
+        edit.SetSelection(longLine().size(), longLine().size());
         edit.ensureCursorVisible();
         QVERIFY(bar->value() > 0);
         QVERIFY(edit.viewport()->rect().contains(edit.cursorRect().center()));
@@ -178,7 +178,7 @@ private slots:
         cursor.insertText(QStringLiteral("Mitte"));
         cursor.mergeBlockFormat(centred);
         edit.setDocument(document);
-        VerifyPlace(edit, 0, Place::Centre);
+        verifyPlace(edit, 0, Place::Centre);
     }
 };
 

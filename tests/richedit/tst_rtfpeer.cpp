@@ -67,7 +67,7 @@ QString peerView(const QTextCharFormat& f, const QFont& base)
     const QStringList families = f.fontFamilies().toStringList();
     parts << (families.isEmpty() ? base.family()
                                  : families.first().section(QLatin1Char(','), 0, 0).trimmed());
-    parts << QString::number(FormatPoints(f, base));
+    parts << QString::number(formatPoints(f, base));
     if (f.fontWeight() >= QFont::DemiBold)
         parts << u"bold"_qs;
     if (f.fontItalic())

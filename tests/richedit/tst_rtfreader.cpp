@@ -320,7 +320,7 @@ void TestRtfReader::rejection()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, accepted);
-    QCOMPARE(Rtf::IsRtf(bytes), accepted);
+    QCOMPARE(Rtf::isRtf(bytes), accepted);
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("before"));
     QCOMPARE(Rtf::Read(bytes, doc), accepted);

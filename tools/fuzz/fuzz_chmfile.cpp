@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto help =
-        ChmHelpFile::FromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        ChmHelpFile::fromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!help)
         return 0;
     for (quint32 context : {0u, 1u, 1000u, 0xFFFFFFFFu}) {
-        if (const auto topic = help->ContextTopic(context); topic && !help->Contains(topic->left(topic->indexOf('#'))))
+        if (const auto topic = help->contextTopic(context); topic && !help->Contains(topic->left(topic->indexOf('#'))))
             std::abort();
     }
     // Every page in the order of the directory, as the full-text search reads them.
@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const auto bytes = help->Read(path)) {
             if (bytes->size() > ChmHelpFile::MaxObjectSize)
                 std::abort();
-            const QString html = DecodeHelpText(*bytes, help->Encoding());
-            HtmlTitle(html);
-            HtmlToPlainText(html);
+            const QString html = decodeHelpText(*bytes, help->Encoding());
+            htmlTitle(html);
+            htmlToPlainText(html);
         }
     }
     // Backwards again: the decompressor restarts at an earlier reset point.
-    if (!help->DefaultTopic().isEmpty())
-        help->Read(help->DefaultTopic());
-    help->Resolve("/C:/building/machine/" + help->DefaultTopic());
+    if (!help->defaultTopic().isEmpty())
+        help->Read(help->defaultTopic());
+    help->Resolve("/C:/building/machine/" + help->defaultTopic());
     return 0;
 }

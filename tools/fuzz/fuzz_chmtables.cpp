@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-quint32 Le32(const uint8_t* data)
+quint32 le32(const uint8_t* data)
 {
     return quint32(data[0]) | quint32(data[1]) << 8 | quint32(data[2]) << 16 | quint32(data[3]) << 24;
 }
@@ -28,14 +28,14 @@ quint32 Le32(const uint8_t* data)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray all(reinterpret_cast<const char*>(data), qsizetype(size));
-    ParseSystem(all);
+    parseSystem(all);
     if (size < 6)
         return 0;
-    const quint32 context = Le32(data);
+    const quint32 context = le32(data);
     const size_t ivbLength = std::min<size_t>(size - 6, size_t(data[4] | data[5] << 8));
     const QByteArray ivb = all.mid(6, qsizetype(ivbLength));
     const QByteArray strings = all.mid(6 + qsizetype(ivbLength));
-    if (const auto topic = TopicForContext(ivb, strings, context)) {
+    if (const auto topic = topicForContext(ivb, strings, context)) {
         if (topic->isEmpty() || !strings.contains(*topic) || topic->contains('\0'))
             std::abort();
     }

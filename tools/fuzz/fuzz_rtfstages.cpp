@@ -28,11 +28,11 @@ bool within(std::string_view part, std::string_view whole)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    (void)Rtf::IsRtf(QByteArray::fromRawData(input.data(), qsizetype(size)));
+    (void)Rtf::isRtf(QByteArray::fromRawData(input.data(), qsizetype(size)));
 
     // The first byte picks the character set whose code page decodes the text.
     const int charset = size ? data[0] : 0;
-    int codePage = CodePage::FromCharset(charset);
+    int codePage = CodePage::fromCharset(charset);
     if (codePage == 0)
         codePage = CodePage::Ansi;
 
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         switch (t.kind) {
         case RtfTokenizer::ControlWord: {
-            const Rtf::ControlWord word = Rtf::LookUp(t.word);
+            const Rtf::ControlWord word = Rtf::lookUp(t.word);
             if (word.word == Rtf::Word::Bin && t.hasParam && t.param > 0) {
-                tokens.SkipBytes(t.param);
+                tokens.skipBytes(t.param);
                 before = tokens.Position();
                 if (before > size)
                     std::abort();

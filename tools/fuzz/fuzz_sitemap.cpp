@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QByteArray& encoding : {QByteArray(), QByteArray("windows-1251")}) {
-        const QList<SitemapEntry> entries = ParseSitemap(bytes, encoding);
+        const QList<SitemapEntry> entries = parseSitemap(bytes, encoding);
         int previous = -1;
         for (const SitemapEntry& entry : entries) {
             if (entry.Depth < 0 || entry.Depth > previous + 1)
@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             previous = entry.Depth;
         }
     }
-    const QString text = DecodeHelpText(bytes, EncodingForLcid(size > 0 ? data[0] | 0x400 : 0));
-    const HtmlNesting nesting = MeasureNesting(text, 200, 8);
+    const QString text = decodeHelpText(bytes, encodingForLcid(size > 0 ? data[0] | 0x400 : 0));
+    const HtmlNesting nesting = measureNesting(text, 200, 8);
     if (nesting.Elements > 201 || nesting.Tables > 9 || nesting.Tables > nesting.Elements)
         std::abort();
-    HtmlTitle(text);
-    FoldForSearch(HtmlToPlainText(text), true);
-    DecodeEntities(text);
+    htmlTitle(text);
+    foldForSearch(htmlToPlainText(text), true);
+    decodeEntities(text);
     return 0;
 }

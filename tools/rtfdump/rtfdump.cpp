@@ -46,13 +46,13 @@ int main(int argc, char** argv)
     edit.SetBaseFont(NoteFont());
     try {
         if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) {
-            ReadNoteFile(args[0], edit);
+            readNoteFile(args[0], edit);
             for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
                 out << b.text().replace(QChar::LineSeparator, QLatin1Char('\n')) << '\n';
             return 0;
         }
         if (args.size() == 2 && args[0] == QLatin1String("--runs")) {
-            ReadNoteFile(args[1], edit);
+            readNoteFile(args[1], edit);
             int index = 0;
             for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++index) {
                 const QTextBlockFormat bf = b.blockFormat();
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
                     const QTextFragment frag = it.fragment();
                     if (frag.charFormat().hasProperty(KeptRtfProperty))
                         out << "  kept " << frag.charFormat().stringProperty(KeptRtfProperty) << '\n';
-                    out << "  [" << DescribeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
+                    out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
                 if (bf.hasProperty(KeptRtfProperty))
@@ -76,8 +76,8 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args.size() == 3 && args[0] == QLatin1String("--resave")) {
-            ReadNoteFile(args[1], edit);
-            WriteNoteFile(args[2], edit);
+            readNoteFile(args[1], edit);
+            writeNoteFile(args[2], edit);
             return 0;
         }
     } catch (const EError& e) {
