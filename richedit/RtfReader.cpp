@@ -857,6 +857,7 @@ bool Reader::documentValue(Word word, int32_t param)
             m_tables.ansiCodePage = param;
         return true;
     case Word::Deff:
+        m_builder.tablesChanged(); // text so far keeps the old default font; formats are made anew
         m_tables.defaultFont = param;
         m_cpFont = INT32_MIN;
         return true;

@@ -126,6 +126,8 @@ private slots:
     void writerSpellsWhatPeersRead();
     void outsideFilesSaveWhatTheyHold_data();
     void outsideFilesSaveWhatTheyHold();
+    void fontsChangedMidwayReadBackTheSame_data();
+    void fontsChangedMidwayReadBackTheSame();
     void keptContentWrittenOnce();
     void tablesWrittenWhateverTheirCells();
 };
@@ -302,6 +304,31 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold()
 }
 
 // A kept piece copied to typed text or to a new paragraph is written once.
+void TestRtfRoundTrip::fontsChangedMidwayReadBackTheSame_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    // Symbol text shows its letters as Greek; what the format names and what is shown must agree.
+    QTest::newRow("default font changed after text")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Symbol;}{\\f1 Arial;}}ab\\par cd\\deff1 ef\\par gh}")
+        << u"\u03B1\u03B2\n\u03C7\u03B4ef\ngh"_qs;
+    QTest::newRow("default font changed to one that is missing")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Symbol;}}ab\\par cd{\\rtf1\\deff1252 ef}\\par gh}")
+        << u"\u03B1\u03B2\n\u03C7\u03B4ef\ngh"_qs;
+}
+
+void TestRtfRoundTrip::fontsChangedMidwayReadBackTheSame()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument read;
+    QVERIFY(Rtf::Read(rtf, read));
+    QCOMPARE(read.toPlainText(), text);
+    QTextDocument again;
+    QVERIFY(Rtf::Read(Rtf::Write(read), again));
+    QCOMPARE(again.toPlainText(), text);
+}
+
 void TestRtfRoundTrip::keptContentWrittenOnce()
 {
     QTextDocument doc;
