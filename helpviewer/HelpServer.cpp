@@ -153,7 +153,10 @@ void HelpServer::openLinkedFile(const QString& fileName, const QByteArray& topic
 
 bool HelpServer::Answer(HelpChannel::Kind kind, quint32 id)
 {
-    const QByteArray bytes = HelpChannel::Encode({kind, id, 0, {}});
+    HelpChannel::Message answer;
+    answer.kind = kind;
+    answer.id = id;
+    const QByteArray bytes = HelpChannel::Encode(answer);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t sent =

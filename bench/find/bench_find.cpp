@@ -175,9 +175,12 @@ int main(int argc, char** argv)
     std::printf("\nA word near the end, searched from the start:\n");
     {
         int found = -1;
-        const Timed plain = timed([&] { text.indexOf(QStringLiteral("schlusswort"), 0, Qt::CaseInsensitive); });
+        qsizetype at = -1;
+        const Timed plain = timed([&] { at = text.indexOf(QStringLiteral("schlusswort"), 0, Qt::CaseInsensitive); });
         const Timed mine = timed([&] { FindText(doc, 0, {QStringLiteral("schlusswort"), false, false, false}, &found); });
         row("FindText", mine, plain, "QString::indexOf", 2.0);
+        if (at < 0 || found < 0)
+            std::printf("  (the word was not found)\n");
     }
 
     std::printf("\nAlle ersetzen and its undo (one run each):\n");
