@@ -546,6 +546,8 @@ void Reader::fontTableText(std::string_view bytes)
 
 void Reader::endFontEntry()
 {
+    // Text read so far keeps the fonts it was read with; formats are made anew after the change.
+    m_builder.tablesChanged();
     FontEntry& entry = m_tables.fonts[m_fontId];
     int cp = CodePage::isKnown(entry.codePage) ? entry.codePage : CodePage::fromCharset(entry.charset);
     QString name;
@@ -553,7 +555,6 @@ void Reader::endFontEntry()
     entry.name = name.trimmed().left(MaxFaceNameLength);
     m_fontName.clear();
     m_cpFont = INT32_MIN;
-    m_builder.tablesChanged();
 }
 
 void Reader::colorTableText(std::string_view bytes)

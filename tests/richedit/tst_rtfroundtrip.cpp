@@ -315,6 +315,9 @@ void TestRtfRoundTrip::fontsChangedMidwayReadBackTheSame_data()
     QTest::newRow("default font changed to one that is missing")
         << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Symbol;}}ab\\par cd{\\rtf1\\deff1252 ef}\\par gh}")
         << u"\u03B1\u03B2\n\u03C7\u03B4ef\ngh"_qs;
+    QTest::newRow("font renamed after text, its entry never ended")
+        << QByteArray("{\\rtf1\\upr\\ud\\fonttbl{{Wingdings}{\\*j\\i\\ud n\\par n")
+        << u"\u25A0\n\u25A0"_qs;
 }
 
 void TestRtfRoundTrip::fontsChangedMidwayReadBackTheSame()
