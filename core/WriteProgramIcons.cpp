@@ -23,14 +23,15 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString outDir = QString::fromLocal8Bit(argv[2]);
+    const auto rendered = [&svg](int size) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        return image;
+    };
     for (int size : programIconSizes()) {
-        QImage image = drawClassicIcon();
-        if (size != 16) {
-            image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            svg.render(&painter);
-        }
+        const QImage image = size == 16 ? drawClassicIcon() : rendered(size);
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
         const QString file = dir + QStringLiteral("/tolvane-notizen.png");
         if (!QDir().mkpath(dir) || !image.save(file, "PNG")) {
