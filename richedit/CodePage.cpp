@@ -97,7 +97,7 @@ const Table& table(int codePage)
 
 struct Converter
 {
-    explicit Converter(const char* name) : cd(iconv_open("UTF-16LE", name)) {}
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     iconv_t cd;
@@ -108,19 +108,31 @@ struct Converter
     }
 };
 
+using Converters = std::map<int, std::unique_ptr<Converter>>;
+
+// The converter of a code page, opened once: each iconv_open loads and each iconv_close unloads
+// glibc's module of the code page. Called with cacheMutex held; the converter starts in its
+// initial state.
+Converter& converter(Converters& cache, int codePage, const char* to, const char* from)
+{
+    auto& conv = cache[codePage];
+    if (!conv)
+        conv = std::make_unique<Converter>(to, from);
+    if (conv->cd != iconv_t(-1))
+        iconv(conv->cd, nullptr, nullptr, nullptr, nullptr);
+    return *conv;
+}
+
 void decodeMultiByte(const CodePageInfo& info, std::string_view bytes, QString& out)
 {
-    static std::map<int, std::unique_ptr<Converter>> converters;
+    static Converters decoders;
     std::lock_guard lock(cacheMutex);
-    auto& conv = converters[info.codePage];
-    if (!conv)
-        conv = std::make_unique<Converter>(info.iconvName);
-    if (conv->cd == iconv_t(-1)) {
+    const iconv_t cd = converter(decoders, info.codePage, "UTF-16LE", info.iconvName).cd;
+    if (cd == iconv_t(-1)) {
         for (char c : bytes)
             out.append(QChar(uchar(c) < 0x80 ? char16_t(uchar(c)) : char16_t(0xFFFD)));
         return;
     }
-    iconv(conv->cd, nullptr, nullptr, nullptr, nullptr);
     const qsizetype start = out.size();
     out.resize(start + qsizetype(bytes.size()) + 1);
     char* inp = const_cast<char*>(bytes.data());
@@ -128,7 +140,7 @@ void decodeMultiByte(const CodePageInfo& info, std::string_view bytes, QString& 
     char* outp = reinterpret_cast<char*>(out.data() + start);
     size_t outLeft = (bytes.size() + 1) * 2;
     while (inLeft > 0) {
-        if (iconv(conv->cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1))
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1))
             break;
         if (errno == E2BIG || outLeft < 2)
             break; // cannot happen: no byte gives more than one UTF-16 unit here
@@ -138,7 +150,7 @@ void decodeMultiByte(const CodePageInfo& info, std::string_view bytes, QString& 
         outLeft -= 2;
         ++inp;
         --inLeft;
-        iconv(conv->cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(start + (outp - reinterpret_cast<char*>(out.data() + start)) / 2);
     // glibc's JOHAB reads the single byte 0x5C as the won sign; Windows' code page 1361 keeps ASCII.
@@ -235,7 +247,9 @@ std::string Encode(int codePage, const QString& text)
         }
         return out;
     }
-    iconv_t cd = iconv_open(info->iconvName, "UTF-16LE");
+    static Converters encoders;
+    std::lock_guard lock(cacheMutex);
+    const iconv_t cd = converter(encoders, codePage, info->iconvName, "UTF-16LE").cd;
     if (cd == iconv_t(-1))
         return {};
     out.resize(size_t(text.size()) * 4 + 4);
@@ -244,7 +258,6 @@ std::string Encode(int codePage, const QString& text)
     char* outp = out.data();
     size_t outLeft = out.size();
     const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
-    iconv_close(cd);
     if (!ok)
         return {};
     out.resize(out.size() - outLeft);
