@@ -74,9 +74,10 @@ if [ -d "$here/seeds/$target" ]; then
     cp -R "$here/seeds/$target/." "$seeds/"
 fi
 
-# A smaller quarantine and no fill of new blocks: with Qt's many small allocations per input, the
-# default 256 MB quarantine and fill cost the reader a third of its time in page faults and memset.
-export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0
+# A smaller quarantine, no fill of new blocks and allocation stacks of 10 frames: with Qt's many small
+# allocations per input, the default 256 MB quarantine and fill cost the reader a third of its time in
+# page faults and memset, and recording 30 frames per allocation much of the allocator's time.
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=10
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Small inputs keep the targets fast (the reader's cost grows with its input; 8 KB hold every kind of
 # group, table and escape the corpus has).
@@ -85,7 +86,10 @@ max_len=8192
 # Whole help files: the built help file is about 20 KB.
 [ "$target" = fuzz_chmfile ] && max_len=65536
 [ "$target" = fuzz_plaintext ] && max_len=4096
+# Leaks are not looked for (Qt keeps caches across inputs): -detect_leaks=0 also spares libFuzzer running
+# again every input whose allocations and frees do not match.
 options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+    -detect_leaks=0
     -artifact_prefix="$work/findings/")
 [ -n "$dict" ] && options+=(-dict="$dict")
 # shellcheck disable=SC2206 # options are words
