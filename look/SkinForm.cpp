@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +26,41 @@ constexpr int PlainCaption = 29;
 constexpr int PlainLeft = 5;
 constexpr int PlainRight = 5;
 constexpr int PlainBottom = 8;
+
+// Alt+Space opens no system menu in a skinned window and goes no further. One filter of the
+// application serves all skinned windows: a filter per window would see every event of the program
+// once for each open note.
+class AltSpaceFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::AltModifier)
+            return false;
+        for (auto* widget = qobject_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
+            if (widget->findChild<TbsBusinessSkinForm*>(QString(), Qt::FindDirectChildrenOnly))
+                return true;
+            if (widget->isWindow())
+                break;
+        }
+        return false;
+    }
+};
+
+void filterAltSpace()
+{
+    static QPointer<AltSpaceFilter> filter;
+    if (!filter && qApp) {
+        filter = new AltSpaceFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
 
 QFont arialBold14()
 {
@@ -48,14 +84,9 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget* form) : QObject(form), m_form(
         form->setWindowFlag(Qt::FramelessWindowHint);
     form->setMouseTracking(true);
     form->installEventFilter(this);
-    qApp->installEventFilter(this);
+    filterAltSpace();
     AttachHost();
     ApplySkin();
-}
-
-TbsBusinessSkinForm::~TbsBusinessSkinForm()
-{
-    qApp->removeEventFilter(this);
 }
 
 void TbsBusinessSkinForm::SetSkinData(TbsSkinData* skin)
@@ -246,12 +277,22 @@ void TbsBusinessSkinForm::AttachHost()
     auto* sub = qobject_cast<QMdiSubWindow*>(m_form->parentWidget());
     if (sub == m_host)
         return;
-    if (m_host)
+    if (m_host) {
         m_host->removeEventFilter(this);
+        disconnect(m_host, nullptr, this, nullptr);
+    }
     m_host = sub;
-    ConnectArea();
     if (!sub)
         return;
+    // The caption shows whether the note is the active one. Only the notes that gain and lose the
+    // activation hear of it: with a handler on the area, every note ran at each change.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!((before ^ now) & Qt::WindowActive))
+            return;
+        m_form->update();
+        if (!QApplication::activePopupWidget())
+            emit WindowChanged();
+    });
     // A subwindow already in its area loses its own frame here; one that is not yet is made
     // frameless by whoever creates it.
     if (sub->parentWidget() && !(sub->windowFlags() & Qt::FramelessWindowHint))
@@ -260,23 +301,6 @@ void TbsBusinessSkinForm::AttachHost()
     sub->installEventFilter(this);
     UpdateLimits();
     UpdateOutline();
-}
-
-void TbsBusinessSkinForm::ConnectArea()
-{
-    QMdiArea* area = m_host ? m_host->mdiArea() : nullptr;
-    if (area == m_area)
-        return;
-    if (m_area)
-        disconnect(m_area, nullptr, this, nullptr);
-    m_area = area;
-    if (area) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this] {
-            m_form->update();
-            if (!QApplication::activePopupWidget())
-                emit WindowChanged();
-        });
-    }
 }
 
 void TbsBusinessSkinForm::UpdateLimits()
@@ -522,8 +546,6 @@ bool TbsBusinessSkinForm::mouseDoubleClick(QMouseEvent* event)
 bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
-        return isAltSpace(watched, static_cast<QKeyEvent*>(event));
     if (watched == m_host.data()) {
         hostEvent(type);
         return false;
@@ -533,18 +555,8 @@ bool TbsBusinessSkinForm::eventFilter(QObject* watched, QEvent* event)
     return formEvent(event);
 }
 
-bool TbsBusinessSkinForm::isAltSpace(QObject* watched, QKeyEvent* key) const
-{
-    // Alt+Space opens no system menu and goes no further.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    return key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier && widget &&
-           (widget == m_form || m_form->isAncestorOf(widget));
-}
-
 void TbsBusinessSkinForm::hostEvent(QEvent::Type type)
 {
-    if (type == QEvent::ParentChange)
-        ConnectArea();
     // The subwindow drops its mask while it handles a resize: set the outline again afterwards.
     if (type == QEvent::Resize)
         QMetaObject::invokeMethod(this, &TbsBusinessSkinForm::UpdateOutline, Qt::QueuedConnection);

@@ -9,8 +9,6 @@
 #include <QRect>
 #include <QRegion>
 
-class QKeyEvent;
-class QMdiArea;
 class QMdiSubWindow;
 class QMouseEvent;
 class QPainter;
@@ -45,7 +43,6 @@ public:
     };
 
     explicit TbsBusinessSkinForm(QWidget* form);
-    ~TbsBusinessSkinForm() override;
 
     // Settings.
     bool HideCaptionButtons = false;
@@ -113,7 +110,6 @@ protected:
 private:
     void ApplySkin();
     void AttachHost();
-    void ConnectArea();
     void UpdateLimits();
     void UpdateOutline();
     void Paint(QPainter& painter) const;
@@ -130,7 +126,6 @@ private:
     void mouseLeave();
     // The sizing cursor of a border or corner zone; none elsewhere.
     void showZoneCursor(THitZone zone);
-    bool isAltSpace(QObject* watched, QKeyEvent* key) const;
     void hostEvent(QEvent::Type type);
     bool formEvent(QEvent* event);
     bool HandToWindowManager(THitZone zone);
@@ -140,7 +135,6 @@ private:
 
     QWidget* m_form;
     QPointer<QMdiSubWindow> m_host;
-    QPointer<QMdiArea> m_area;
     TbsSkinData* m_skin = nullptr;
     TbsSkinData* m_menusSkin = nullptr;
     THitZone m_drag = hzNone;

@@ -4,6 +4,7 @@
 #include "SkinMdiBackground.h"
 
 #include <QScreen>
+#include <QSignalSpy>
 
 namespace {
 
@@ -24,6 +25,20 @@ protected:
 
 } // namespace
 
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 class TestSkinForm : public QObject
 {
     Q_OBJECT
@@ -34,6 +49,7 @@ private slots:
     void frameDrawnFromMainPicture();
     void titleColourFollowsActivation_data();
     void titleColourFollowsActivation();
+    void activationRedrawsTheTwoNotesItChanges();
     void longTitleIsCut_data();
     void longTitleIsCut();
     void outlineHasShapedCorners_data();
@@ -147,6 +163,30 @@ void TestSkinForm::titleColourFollowsActivation()
     QVERIFY(w.skinForm->CaptionFont().bold());
     const QImage shot = w.form->grab().toImage();
     QCOMPARE(darkestPixel(shot, w.skinForm->CaptionTextRect()), colour);
+}
+
+void TestSkinForm::activationRedrawsTheTwoNotesItChanges()
+{
+    const SkinnedForm first = m_frame->addNote(QStringLiteral("Erste"));
+    const SkinnedForm second = m_frame->addNote(QStringLiteral("Zweite"));
+    const SkinnedForm third = m_frame->addNote(QStringLiteral("Dritte"));
+    QApplication::setActiveWindow(m_frame->window.get());
+    m_frame->area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first.Host()));
+    QTRY_VERIFY(first.skinForm->IsActive());
+    QCoreApplication::processEvents();
+    auto* firstPaints = new PaintCounter(first.form);
+    QSignalSpy firstChanged(first.skinForm, &TbsBusinessSkinForm::WindowChanged);
+    QSignalSpy secondChanged(second.skinForm, &TbsBusinessSkinForm::WindowChanged);
+    QSignalSpy thirdChanged(third.skinForm, &TbsBusinessSkinForm::WindowChanged);
+
+    m_frame->area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second.Host()));
+    QVERIFY(second.skinForm->IsActive());
+    // The note that lost the activation draws its grey caption; the note not involved hears nothing.
+    QTRY_VERIFY(firstPaints->paints > 0);
+    QVERIFY(!first.skinForm->IsActive());
+    QCOMPARE(firstChanged.count(), 1);
+    QCOMPARE(secondChanged.count(), 1);
+    QCOMPARE(thirdChanged.count(), 0);
 }
 
 void TestSkinForm::longTitleIsCut_data()
