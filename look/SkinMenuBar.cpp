@@ -30,6 +30,45 @@ bool isBarKey(const QKeyEvent* key)
 
 } // namespace
 
+// One filter of the application serves all bars: a filter per bar would see every event of the
+// program once for each open note.
+class TbsSkinMainMenuBar::KeyRouter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<KeyRouter> router;
+        if (!router && qApp) {
+            router = new KeyRouter(qApp);
+            qApp->installEventFilter(router);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // Every key press of the program passes here: the keys the bars never take leave at once.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isBarKey(key))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget != QApplication::focusWidget())
+            return false;
+        // The bar of the nearest window holding the focus; a window of its own inside the bar's
+        // window (a note in the frame) has its own bar or none.
+        for (QWidget* w = widget; w; w = w->parentWidget()) {
+            if (auto* bar = w->findChild<TbsSkinMainMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+                return bar->HandleKey(key);
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+                return false;
+        }
+        return false;
+    }
+};
+
 TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
 {
     DefItemFont = QFont(QStringLiteral("Arial"));
@@ -39,7 +78,7 @@ TbsSkinMainMenuBar::TbsSkinMainMenuBar(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_fadeTimer, &QTimer::timeout, this, &TbsSkinMainMenuBar::FadeStep);
-    qApp->installEventFilter(this);
+    KeyRouter::install();
     ApplySkin();
 }
 
@@ -130,26 +169,6 @@ void TbsSkinMainMenuBar::RebuildItems()
     LayoutItems();
     updateGeometry();
     update();
-}
-
-bool TbsSkinMainMenuBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    // Every key press of the program passes here: the keys the bar never takes leave at once.
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!isBarKey(key))
-        return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    QWidget* form = parentWidget();
-    if (!widget || !form || widget != QApplication::focusWidget() ||
-        (widget != form && !form->isAncestorOf(widget)))
-        return false;
-    // A window of its own inside the bar's window (a note in the frame) has its own bar.
-    for (QWidget* w = widget; w && w != form; w = w->parentWidget())
-        if (qobject_cast<QMdiSubWindow*>(w))
-            return false;
-    return HandleKey(key);
 }
 
 bool TbsSkinMainMenuBar::HandleKey(QKeyEvent* key)

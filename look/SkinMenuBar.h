@@ -73,9 +73,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hands the keys of the bars to the bar of the window that has the focus.
+    class KeyRouter;
+
     struct MenuItem
     {
         QPointer<QAction> action;
