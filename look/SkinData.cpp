@@ -145,12 +145,32 @@ bool SkinContent::Decode(QByteArrayView compressed, SkinContent& content)
 
 TbsSkinData::TbsSkinData(QObject* owner) : QObject(owner) {}
 
+namespace {
+
+// Every window decodes the same stored skin: the stream decoded last is kept with its content, which
+// the next window with that stream shares (pictures and tables share their data when copied).
+void decodeShared(QByteArrayView compressed, SkinContent& content)
+{
+    static QByteArray lastStream;
+    static SkinContent lastContent;
+    if (!lastContent.Empty() && compressed == lastStream) {
+        content = lastContent;
+        return;
+    }
+    if (SkinContent::Decode(compressed, content)) {
+        lastStream = compressed.toByteArray();
+        lastContent = content;
+    }
+}
+
+} // namespace
+
 void TbsSkinData::SetCompressedStoredSkin(TbsCompressedStoredSkin* skin)
 {
     m_stored = skin;
     m_content = SkinContent();
     if (skin)
-        SkinContent::Decode(skin->CompressedData(), m_content);
+        decodeShared(skin->CompressedData(), m_content);
     emit SkinChanged();
 }
 

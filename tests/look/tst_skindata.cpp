@@ -15,7 +15,7 @@ private slots:
     void descriptionFixesTheLook_data();
     void descriptionFixesTheLook();
     void everyNamedPictureExists();
-    void everyWindowDecodesItsOwnCopy();
+    void windowsShareTheDecodedSkin();
     void damagedStreamGivesPlainLook_data();
     void damagedStreamGivesPlainLook();
 };
@@ -138,7 +138,7 @@ void TestSkinData::everyNamedPictureExists()
     QVERIFY(title.bold());
 }
 
-void TestSkinData::everyWindowDecodesItsOwnCopy()
+void TestSkinData::windowsShareTheDecodedSkin()
 {
     TbsCompressedStoredSkin first;
     TbsCompressedStoredSkin second;
@@ -150,11 +150,18 @@ void TestSkinData::everyWindowDecodesItsOwnCopy()
     const QImage& pa = a.Content().pictures["main"];
     const QImage& pb = b.Content().pictures["main"];
     QCOMPARE(pa, pb);
-    // A damaged copy of one window leaves the other's skin as it was.
+    // Decoded once: the second window's pictures are the first one's.
+    QCOMPARE(pb.constBits(), pa.constBits());
+    // A damaged copy of one window leaves the other's skin as it was, and the next window with the
+    // good stream gets the skin again.
     second.SetCompressedData("x");
     b.SetCompressedStoredSkin(&second);
     QVERIFY(b.Empty());
     QVERIFY(!a.Empty());
+    TbsCompressedStoredSkin third;
+    TbsSkinData c;
+    c.SetCompressedStoredSkin(&third);
+    QCOMPARE(c.Content().pictures["main"], pa);
 }
 
 void TestSkinData::damagedStreamGivesPlainLook_data()
