@@ -168,19 +168,20 @@ void mendHeader(QByteArray& bytes)
         return;
     bytes.replace(HeaderGuids, sizeof ExpectedGuids, reinterpret_cast<const char*>(ExpectedGuids),
                   sizeof ExpectedGuids);
+    // libmspack reads the directory header wherever the offset points, without looking at its
+    // signature; so is it mended wherever it lies in the file.
     const quint64 directory = qFromLittleEndian<quint64>(bytes.constData() + DirectoryOffsetField);
-    if (directory > quint64(bytes.size()) || quint64(bytes.size()) - directory < ChunkCountField + 4 ||
-        !bytes.mid(qsizetype(directory), 4).startsWith("ITSP"))
+    if (directory > quint64(bytes.size()) || quint64(bytes.size()) - directory < ChunkCountField + 4)
         return;
     const qsizetype itsp = qsizetype(directory);
+    // libmspack shifts by the quick-reference density unchecked (undefined for 32 and more); files use 2.
+    if (le32(bytes, itsp + DensityField) > 16)
+        putLe32(bytes, itsp + DensityField, 2);
     const quint32 chunks = le32(bytes, itsp + ChunkCountField);
     if (chunks == 0)
         return;
     putLe32(bytes, itsp + FirstListingField, 0);
     putLe32(bytes, itsp + LastListingField, chunks - 1);
-    // libmspack shifts by the quick-reference density unchecked (undefined for 32 and more); files use 2.
-    if (le32(bytes, itsp + DensityField) > 16)
-        putLe32(bytes, itsp + DensityField, 2);
 }
 
 } // namespace
