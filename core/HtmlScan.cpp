@@ -1,6 +1,13 @@
 #include "HtmlScan.h"
 
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <QVariant>
+
 #include <algorithm>
+#include <utility>
 
 namespace HtmlScan {
 
@@ -105,6 +112,47 @@ void ElementStack::popTo(size_t size)
             --m_tables;
         m_open.pop_back();
     }
+}
+
+namespace {
+
+// A document that loads nothing: pictures and style sheets do not change how tables nest, and a
+// plain document would look for them in the file system.
+class ScratchDocument : public QTextDocument
+{
+protected:
+    QVariant loadResource(int, const QUrl&) override { return QString(); }
+};
+
+bool hasCells(const QString& html)
+{
+    for (qsizetype at = html.indexOf(u'<'); at >= 0 && at + 2 < html.size(); at = html.indexOf(u'<', at + 1)) {
+        if (html[at + 1].toLower() == u't' && (html[at + 2].toLower() == u'd' || html[at + 2].toLower() == u'h'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int parsedTableDepth(const QString& html, int limit)
+{
+    if (!hasCells(html))
+        return 0;
+    ScratchDocument document;
+    document.setHtml(html);
+    int deepest = 0;
+    std::vector<std::pair<QTextFrame*, int>> todo{{document.rootFrame(), 0}};
+    while (!todo.empty() && deepest <= limit) {
+        const auto [frame, depth] = todo.back();
+        todo.pop_back();
+        for (QTextFrame* child : frame->childFrames()) {
+            const int childDepth = depth + (qobject_cast<QTextTable*>(child) ? 1 : 0);
+            deepest = std::max(deepest, childDepth);
+            todo.emplace_back(child, childDepth);
+        }
+    }
+    return std::min(deepest, limit + 1);
 }
 
 } // namespace HtmlScan

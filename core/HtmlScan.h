@@ -52,4 +52,10 @@ private:
     int m_deepestTables = 0;
 };
 
+// How deeply the tables of a page nest in the document Qt's HTML reader builds of it, counted up to
+// limit + 1. Qt opens a table of its own where a cell comes without its row (each row after a closed
+// one becomes a table inside the last cell), so the tags alone do not tell; and Qt's layout costs
+// double for each level. Reading the page costs little; only pages with cells are read.
+int parsedTableDepth(const QString& html, int limit);
+
 } // namespace HtmlScan

@@ -3,6 +3,7 @@
 #include "ChmHelpFile.h"
 #include "HelpProgress.h"
 #include "HelpText.h"
+#include "HtmlScan.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -135,7 +136,8 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& name)
         const HtmlNesting nesting = measureNesting(html, MaxElementDepth, MaxTableDepth);
         if (nesting.Cells > MaxTableCells)
             return textPart(*resolved, html, part);
-        if (nesting.Elements > MaxElementDepth || nesting.Tables > MaxTableDepth)
+        if (nesting.Elements > MaxElementDepth || nesting.Tables > MaxTableDepth ||
+            HtmlScan::parsedTableDepth(html, MaxTableDepth) > MaxTableDepth)
             return textPage(html);
         return html;
     }

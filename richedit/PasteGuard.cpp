@@ -175,11 +175,12 @@ Nesting Measure(QStringView html)
     return deepest;
 }
 
-bool tooDeep(QStringView html)
+bool tooDeep(const QString& html)
 {
     const Nesting nesting = Measure(html);
     return nesting.Elements > MaxOpenElements || nesting.Tables > MaxNestedTables ||
-           nesting.ListItems > MaxListItems;
+           nesting.ListItems > MaxListItems ||
+           HtmlScan::parsedTableDepth(html, MaxNestedTables) > MaxNestedTables;
 }
 
 QString HtmlText(QStringView html)

@@ -28,7 +28,9 @@ struct Nesting
     int ListItems = 0; // in all
 };
 Nesting Measure(QStringView html);
-bool tooDeep(QStringView html);
+// Whether html passes a limit, by Measure or by the tables Qt's reader would nest (it makes a table
+// of its own of each row that lacks its start tag).
+bool tooDeep(const QString& html);
 
 // The text of HTML as a reader sees it: tags dropped, blocks on lines of their own, character
 // references decoded, scripts and style sheets left out. One pass, no recursion.

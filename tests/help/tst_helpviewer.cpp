@@ -458,6 +458,7 @@ private slots:
         QTest::newRow("div 20,000 deep") << QStringLiteral("/div.htm") << true;
         QTest::newRow("lists 20,000 deep") << QStringLiteral("/listen.htm") << true;
         QTest::newRow("unclosed fonts") << QStringLiteral("/schriften.htm") << true;
+        QTest::newRow("rows without start tags: a table of Qt's each") << QStringLiteral("/zeilen.htm") << true;
         QTest::newRow("tables 4 deep") << QStringLiteral("/tabellen4.htm") << false;
         QTest::newRow("many unclosed paragraphs, cells and items") << QStringLiteral("/offen.htm") << false;
     }
@@ -475,6 +476,9 @@ private slots:
                  {QStringLiteral("listen.htm"), Page("Verschachtelt", repeat("<ul><li>", 20000) + "Tiefe")},
                  {QStringLiteral("schriften.htm"),
                   Page("Verschachtelt", repeat("<font size=2>", 20000) + "Tiefe")},
+                 {QStringLiteral("zeilen.htm"),
+                  Page("Verschachtelt",
+                       repeat("<table>" + repeat("tr><td>Befehl</td><td>Wirkung</td></tr>>", 6), 3) + "Tiefe")},
                  {QStringLiteral("tabellen4.htm"),
                   Page("Verschachtelt", repeat("<table><tr><td>", 4) + "Tiefe")},
                  {QStringLiteral("offen.htm"),

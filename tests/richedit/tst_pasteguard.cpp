@@ -76,6 +76,13 @@ private slots:
         QTest::newRow("tags in comments and quotes do not count")
             << u"<!-- "_qs + nestedTables(30) + u" --><p title=\"<table><table>\">innen</p>"_qs << false << 0;
         QTest::newRow("nested tables in Qt's own format") << nestedTables(12) << true << 0;
+        // Rows whose start tags are lost: Qt makes a table of each, inside the last cell of the one
+        // before (18 deep here, 15 s of layout; 1 KB).
+        QTest::newRow("rows without their start tags, 3 tables")
+            << repeated(u"<table>"_qs + repeated(u"tr><td>Befehl</td><td>Wirkung</td></tr>>"_qs, 6), 3) << true
+            << 0;
+        QTest::newRow("one table, its rows without start tags")
+            << u"<table>"_qs + repeated(u"tr><td>Befehl</td><td>Wirkung</td></tr>>"_qs, 8) << false << 8;
     }
     void hostilePastes()
     {
