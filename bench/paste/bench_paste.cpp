@@ -70,6 +70,10 @@ int main(int argc, char** argv)
         {"20,000 list items", QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 20000)},
         {"5,000 tables side by side", repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 5000)},
         {"20,000 tables side by side", repeated(QStringLiteral("<table><tr><td>a</td></tr></table>"), 20000)},
+        {"rows without <tr> (Qt: 18 deep)",
+         repeated(QStringLiteral("<table>") +
+                      repeated(QStringLiteral("tr><td>Befehl</td><td>Wirkung</td></tr>>"), 6),
+                  3)},
         {"5,000 cells in one row", QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 5000)},
         {"100,000 paragraphs", repeated(QStringLiteral("<p>Absatz</p>"), 100000)},
         {"5 MB of one unclosed quote", QStringLiteral("<p title=\"") + QString(5000000, u'x')},
