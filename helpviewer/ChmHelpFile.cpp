@@ -196,6 +196,10 @@ struct ChmHelpFile::Archive
                         nullptr};
     mschm_decompressor* decompressor = nullptr;
     mschmd_header* header = nullptr;
+    // Stands for a system file that the directory lacks: empty.
+    mschmd_file noFile{};
+    // Whether the compressed section has its content and control data.
+    bool compressedReadable = false;
 
     ~Archive()
     {
@@ -237,6 +241,17 @@ std::unique_ptr<ChmHelpFile> ChmHelpFile::fromBytes(const QByteArray& bytes)
     archive.header = archive.decompressor->open(archive.decompressor, "chm");
     if (!archive.header)
         return nullptr;
+    // libmspack looks up a system file of the compressed section that the directory listing lacks by
+    // following the chunk numbers of the directory, which loops for ever on a damaged directory whose
+    // chunks point at each other. The listing holds every file, so a file missing there does not
+    // exist: without content or control data nothing compressed is read, and a missing reset table
+    // or span information is empty (libmspack then decompresses from the start, or refuses).
+    mschmd_sec_mscompressed& compressed = archive.header->sec1;
+    archive.compressedReadable = compressed.content && compressed.control;
+    if (!compressed.rtable)
+        compressed.rtable = &archive.noFile;
+    if (!compressed.spaninfo)
+        compressed.spaninfo = &archive.noFile;
     for (const mschmd_file* file = archive.header->files; file; file = file->next) {
         const QByteArray path(file->filename);
         help->m_longestPath = std::max(help->m_longestPath, path.size());
@@ -272,9 +287,10 @@ bool ChmHelpFile::Contains(const QByteArray& path) const
 std::optional<QByteArray> ChmHelpFile::Read(const QByteArray& path) const
 {
     const mschmd_file* file = Find(path);
-    if (!file || file->length < 0 || file->length > MaxObjectSize)
-        return std::nullopt;
     Archive& archive = *m_archive;
+    if (!file || file->length < 0 || file->length > MaxObjectSize ||
+        (file->section != &archive.header->sec0.base && !archive.compressedReadable))
+        return std::nullopt;
     // extract takes a non-const entry but only reads it.
     const int error = archive.decompressor->extract(archive.decompressor, const_cast<mschmd_file*>(file), "out");
     QByteArray bytes = std::exchange(archive.output, QByteArray());
