@@ -384,6 +384,28 @@ private slots:
         QCOMPARE(helpFileOfRequest(request), file);
     }
 
+    // Damaged files the fuzzer found (kept as its seeds): each is read to its end, every page tried.
+    // Among them directories whose chunks point at each other, which kept libmspack searching for ever.
+    void damagedFilesEnd_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir seeds(QStringLiteral(SOURCE_DIR "/tools/fuzz/seeds/fuzz_chmfile"));
+        const QStringList names = seeds.entryList({QStringLiteral("*.chm")}, QDir::Files, QDir::Name);
+        QVERIFY(names.contains(QStringLiteral("directory-cycle-1.chm")));
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << seeds.filePath(name);
+    }
+    void damagedFilesEnd()
+    {
+        QFETCH(QString, path);
+        const auto help = ChmHelpFile::Open(path);
+        if (!help)
+            return;
+        for (const QByteArray& page : help->Pages())
+            help->Read(page);
+        help->Read(help->defaultTopic());
+    }
+
     void notAHelpFile()
     {
         QTemporaryDir dir;
