@@ -1,5 +1,6 @@
 #include "SkinForm.h"
 
+#include "ApplicationFilter.h"
 #include "SkinData.h"
 
 #include <QApplication>
@@ -53,15 +54,6 @@ public:
     }
 };
 
-void filterAltSpace()
-{
-    static QPointer<AltSpaceFilter> filter;
-    if (!filter && qApp) {
-        filter = new AltSpaceFilter(qApp);
-        qApp->installEventFilter(filter);
-    }
-}
-
 QFont arialBold14()
 {
     QFont font(QStringLiteral("Arial"));
@@ -84,7 +76,7 @@ TbsBusinessSkinForm::TbsBusinessSkinForm(QWidget* form) : QObject(form), m_form(
         form->setWindowFlag(Qt::FramelessWindowHint);
     form->setMouseTracking(true);
     form->installEventFilter(this);
-    filterAltSpace();
+    installApplicationFilterOnce<AltSpaceFilter>();
     AttachHost();
     ApplySkin();
 }

@@ -1,5 +1,6 @@
 #include "SkinMenuBar.h"
 
+#include "ApplicationFilter.h"
 #include "SkinAccessible.h"
 #include "SkinData.h"
 #include "SkinForm.h"
@@ -37,14 +38,7 @@ class TbsSkinMainMenuBar::KeyRouter : public QObject
 public:
     using QObject::QObject;
 
-    static void install()
-    {
-        static QPointer<KeyRouter> router;
-        if (!router && qApp) {
-            router = new KeyRouter(qApp);
-            qApp->installEventFilter(router);
-        }
-    }
+    static void install() { installApplicationFilterOnce<KeyRouter>(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
