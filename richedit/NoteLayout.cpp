@@ -40,6 +40,11 @@ Qt::Alignment VisualAlignment(Qt::LayoutDirection direction, Qt::Alignment align
     return alignment;
 }
 
+// Paragraphs longer than this keep their shaped text while used, the most recently used ones up to
+// ShapedBudget characters in all (Qt's shaped text takes some 30 bytes a character).
+constexpr int LongParagraph = 10'000;
+constexpr int ShapedBudget = 2'000'000;
+
 // Room below and above the invalid rectangle Qt's own layout uses for "everything".
 constexpr double Everything = 1e9;
 
@@ -290,10 +295,72 @@ BlockHeights::Entry NoteLayout::estimate() const
 double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
 {
     QTextLayout* layout = block.layout();
+    if (block.length() > LongParagraph)
+        keepShaped(block, index);
+    else if (layout->cacheEnabled())
+        layout->setCacheEnabled(false); // shortened: its next layout frees the shaped text
     const BlockHeights::Entry old = m_heights.at(index);
     if (old.generation == m_generation && old.own && layout->lineCount() > 0)
         return 0;
     return replaceMeasure(index, old, measured(block, layout, true));
+}
+
+void NoteLayout::keepShaped(const QTextBlock& block, int index) const
+{
+    const auto it = std::find_if(m_shaped.begin(), m_shaped.end(),
+                                 [index](const Shaped& s) { return s.index == index; });
+    if (it != m_shaped.end())
+        m_shaped.erase(it);
+    block.layout()->setCacheEnabled(true);
+    m_shaped.push_back({index, block.length()});
+
+    qint64 total = 0;
+    for (const Shaped& s : m_shaped)
+        total += s.length;
+    while (m_shaped.size() > 1 && total > ShapedBudget) {
+        const Shaped oldest = m_shaped.front();
+        m_shaped.erase(m_shaped.begin());
+        total -= oldest.length;
+        const QTextBlock old = document()->findBlockByNumber(oldest.index);
+        if (!old.isValid())
+            continue;
+        // A layout without cache frees its shaped text at the end of a layout; the lines go too,
+        // and are laid out again when next needed.
+        QTextLayout* layout = old.layout();
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
+}
+
+// Keeps the block numbers of shaped paragraphs after oldSpan paragraphs from firstIndex on became span.
+void NoteLayout::followShaped(int firstIndex, int oldSpan, int span)
+{
+    bool lost = false;
+    for (Shaped& s : m_shaped) {
+        if (s.index >= firstIndex + oldSpan)
+            s.index += span - oldSpan;
+        else if (s.index >= firstIndex)
+            lost = true;
+    }
+    if (!lost)
+        return;
+    // A changed paragraph keeps its layout in the first or the last of the paragraphs it became,
+    // unless it was removed; a layout with cache left untracked would keep its text for good.
+    const QTextDocument* doc = document();
+    std::erase_if(m_shaped, [&](const Shaped& s) {
+        if (s.index < firstIndex || s.index >= firstIndex + oldSpan)
+            return false;
+        const QTextBlock b = doc->findBlockByNumber(s.index);
+        return s.index >= firstIndex + span || !b.isValid() || !b.layout()->cacheEnabled();
+    });
+    for (const int i : {firstIndex, firstIndex + span - 1}) {
+        const QTextBlock b = doc->findBlockByNumber(i);
+        const bool known = std::any_of(m_shaped.begin(), m_shaped.end(),
+                                       [i](const Shaped& s) { return s.index == i; });
+        if (b.isValid() && !known && b.layout()->cacheEnabled())
+            m_shaped.push_back({i, b.length()});
+    }
 }
 
 BlockHeights::Entry NoteLayout::measured(const QTextBlock& block, QTextLayout* layout, bool own) const
@@ -370,6 +437,7 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const int firstIndex = first.blockNumber();
     const int span = last.blockNumber() - firstIndex + 1;
     const int oldSpan = span - (blocks - m_heights.count());
+    followShaped(firstIndex, std::max(oldSpan, 0), span);
 
     if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count())
         relayoutAll(before, whole);
@@ -716,7 +784,8 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
 
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    layout->draw(painter, QPointF(), selections, clip);
+    if (!drawShownPart(painter, block, selections, clip))
+        layout->draw(painter, QPointF(), selections, clip);
     const int cursor = context.cursorPosition;
     if ((cursor >= position && cursor < position + length) ||
         (cursor < -1 && !layout->preeditAreaText().isEmpty())) {
@@ -724,4 +793,84 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
         layout->drawCursor(painter, QPointF(), at, m_cursorWidth);
     }
     painter->setPen(pen);
+}
+
+// Qt draws every glyph of a line at every paint, whatever the clip: a caret blinking in a line of a
+// million characters kept a core busy. Such a line is drawn from a layout of the characters the clip
+// shows, a few more on either side, placed where the line has them. That is exact where shaping does
+// not reach far: Latin and common characters without tabs (tab stops count from the line's start),
+// in runs that do not change the line's height.
+bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
+                               const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const
+{
+    const QTextLayout* layout = block.layout();
+    if (block.length() <= LongParagraph || paintDevice() || layout->lineCount() != 1 ||
+        !clip.isValid() || !layout->preeditAreaText().isEmpty() ||
+        block.textDirection() == Qt::RightToLeft ||
+        (layout->textOption().alignment() & Qt::AlignJustify))
+        return false;
+    const QTextLine line = layout->lineAt(0);
+    const QPointF origin = layout->position();
+    const double slack = 4 * QFontMetricsF(document()->defaultFont()).height();
+    if (line.naturalTextWidth() < 2 * (clip.width() + slack))
+        return false;
+    const int length = block.length() - 1;
+    const int from = std::max(0, line.xToCursor(clip.left() - origin.x() - slack) - 16);
+    const int to = std::min(length, line.xToCursor(clip.right() - origin.x() + slack) + 16);
+    if (to <= from)
+        return false;
+
+    QString text;
+    text.reserve(to - from);
+    QList<QTextLayout::FormatRange> formats;
+    const int position = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = std::max(fragment.position() - position, from);
+        const int end = std::min(fragment.position() - position + fragment.length(), to);
+        if (end <= start)
+            continue;
+        QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat() || format.verticalAlignment() != QTextCharFormat::AlignNormal ||
+            format.hasProperty(QTextFormat::TextBaselineOffset))
+            return false;
+        format.setFont(format.font()); // resolved against the document's font, not the part's
+        formats.append({start - from, end - start, format});
+        text += fragment.text().mid(start - (fragment.position() - position), end - start);
+    }
+    for (const QChar c : std::as_const(text)) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || (u >= 0x250 && (c.isSurrogate() || u == 0x2028 || u == 0x2029 || u == 0xFFFC ||
+                                          c.script() > QChar::Script_Latin)))
+            return false;
+    }
+
+    QTextLayout part(text, document()->defaultFont());
+    QTextOption option = layout->textOption();
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    part.setTextOption(option);
+    part.setFormats(formats);
+    part.beginLayout();
+    QTextLine partLine = part.createLine();
+    partLine.setLeadingIncluded(true);
+    partLine.setNumColumns(int(text.size()));
+    part.endLayout();
+    if (part.lineCount() != 1 || partLine.ascent() != line.ascent() || partLine.descent() != line.descent() ||
+        partLine.leading() != line.leading())
+        return false;
+    partLine.setPosition(QPointF(line.cursorToX(from), line.y()));
+    part.setPosition(origin);
+
+    QList<QTextLayout::FormatRange> shown;
+    for (const QTextLayout::FormatRange& range : selections) {
+        const int start = std::max(range.start - from, 0);
+        int end = range.start + range.length - from;
+        if (to < length)
+            end = std::min(end, to - from); // the paragraph mark is not in the part
+        if (end > start)
+            shown.append({start, end - start, range.format});
+    }
+    part.draw(painter, QPointF(), shown, clip);
+    return true;
 }

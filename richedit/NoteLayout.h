@@ -6,10 +6,12 @@
 #include <QBasicTimer>
 #include <QHash>
 #include <QRectF>
+#include <QTextLayout>
+
+#include <vector>
 
 class QTextBlock;
 class QTextBlockFormat;
-class QTextLayout;
 class QTextLine;
 class QTextOption;
 
@@ -106,6 +108,13 @@ private:
     void reportSize() const;
     void drawBlock(QPainter* painter, const PaintContext& context, const QTextBlock& block,
                    const QRectF& clip, double frameWidth) const;
+    // Qt shapes a paragraph's text anew for every draw and every caret position asked for; a long
+    // paragraph (the caret's, the ones shown) keeps its shaped text instead, within a budget.
+    void keepShaped(const QTextBlock& block, int index) const;
+    void followShaped(int firstIndex, int oldSpan, int span);
+    // Draws of a long unwrapped line only what clip shows; false if the line needs a full draw.
+    bool drawShownPart(QPainter* painter, const QTextBlock& block,
+                       const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const;
 
     Geometry m_geometry;
     mutable BlockHeights m_heights;
@@ -122,6 +131,12 @@ private:
         double ascent, descent, leading;
     };
     mutable QHash<int, FontMetrics> m_fontMetrics; // by character format index
+    struct Shaped
+    {
+        int index;  // block number
+        int length; // characters when last used
+    };
+    mutable std::vector<Shaped> m_shaped; // least recently used first
     QBasicTimer m_idleTimer;
     mutable QSizeF m_reportedSize;
     mutable bool m_sizePending = false;

@@ -195,6 +195,112 @@ private slots:
         }
     }
 
+    // A long line is drawn from the part the clip shows: the same pixels as Qt's full draw, with
+    // formats, selections and the caret, where the line keeps its height and where a run, a tab or
+    // another script make it draw in full.
+    void longLineDrawsWhatTheClipShows_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("align");
+        const QByteArray formats = "Affe {\\b fett} fi ffl {\\i AVAWAY} {\\ul To.} {\\cf1 rot} {\\highlight2 gelb} "
+                                   "{\\strike weg} \\'e4\\'f6\\'fc\\'df ";
+        QTest::newRow("formats, page width 0") << formats << 0 << 0;
+        QTest::newRow("formats, centred at view width") << formats << 420 << 1;
+        QTest::newRow("a taller run") << formats + "{\\fs40 Gro\\'df} " << 0 << 0;
+        QTest::newRow("tabs") << QByteArray("Spalte\\tab ") + formats << 0 << 0;
+        QTest::newRow("Hebrew") << formats + "\\u1513?\\u1500?\\u1493?\\u1501? " << 0 << 0;
+    }
+
+    void longLineDrawsWhatTheClipShows()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(int, width);
+        QFETCH(int, align);
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 MS Sans Serif;}}"
+                               "{\\colortbl;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}\\f0\\fs16 "
+                               "Erste Zeile\\par " +
+                               QByteArray(align ? "\\qc " : "") + piece.repeated(60'000 / piece.size() + 1) +
+                               "Ende\\par\\pard Letzte Zeile}";
+        auto ours = Document(rtf, Wrap::None, width, true);
+        auto qt = Document(rtf, Wrap::None, width, false);
+        const QTextBlock line = ours->findBlockByNumber(1);
+        QVERIFY(line.length() > 20'000);
+        const int from = line.position() + line.length() / 2;
+        const double lineWidth = qt->documentLayout()->documentSize().width();
+        const QSize size(300, 60);
+        for (const double x : {0.0, 2'000.5, lineWidth / 2, lineWidth - 250}) {
+            for (const int cursor : {line.position() + 3, from + 40, line.position() + line.length() - 1}) {
+                QImage images[2];
+                int i = 0;
+                for (QTextDocument* doc : {ours.get(), qt.get()}) {
+                    QImage& image = images[i++];
+                    image = QImage(size, QImage::Format_ARGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.translate(-x, 0);
+                    QAbstractTextDocumentLayout::PaintContext context;
+                    context.clip = QRectF(QPointF(x, 0), QSizeF(size));
+                    context.cursorPosition = cursor;
+                    QTextCursor selection(doc);
+                    selection.setPosition(from);
+                    selection.setPosition(line.position() + line.length() + 5, QTextCursor::KeepAnchor);
+                    QTextCharFormat selected;
+                    selected.setBackground(Qt::darkBlue);
+                    selected.setForeground(Qt::white);
+                    context.selections.append({selection, selected});
+                    doc->documentLayout()->draw(&painter, context);
+                }
+                if (images[0] != images[1]) {
+                    images[0].save(QDir::temp().filePath(QStringLiteral("notelayout-ours.png")));
+                    images[1].save(QDir::temp().filePath(QStringLiteral("notelayout-qt.png")));
+                    QFAIL(qPrintable(QStringLiteral("the drawings differ at x %1, caret %2 "
+                                                    "(notelayout-ours.png, notelayout-qt.png in the temporary folder)")
+                                         .arg(x)
+                                         .arg(cursor)));
+                }
+            }
+        }
+    }
+
+    // Long paragraphs keep their shaped text only within a budget, through edits that move, split,
+    // join and remove them.
+    void shapedTextStaysWithinItsBudget()
+    {
+        const QString paragraph = QStringLiteral("Wort ").repeated(50'000); // 250,000 characters
+        QStringList lines;
+        for (int i = 0; i < 16; ++i)
+            lines << paragraph;
+        auto doc = Document(lines.join(u'\n').toUtf8(), Wrap::None, 0, true);
+        NoteLayout* layout = Ours(*doc);
+        const auto shapedCharacters = [&] {
+            qint64 total = 0;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                total += b.layout()->cacheEnabled() ? b.length() : 0;
+            return total;
+        };
+        const auto show = [&](int count) {
+            for (QTextBlock b = doc->begin(); b.isValid() && b.blockNumber() < count; b = b.next())
+                layout->blockBoundingRect(b);
+        };
+        show(16);
+        QVERIFY(shapedCharacters() > 1'000'000);
+        QVERIFY(shapedCharacters() <= 2'000'000);
+
+        QTextCursor cursor(doc.get());
+        cursor.insertText(QStringLiteral("Neu\n"));                     // all move down
+        cursor.setPosition(doc->findBlockByNumber(5).position() + 100); // one is split
+        cursor.insertText(QStringLiteral("\n"));
+        cursor.setPosition(doc->findBlockByNumber(9).position() - 1);   // two are joined
+        cursor.deleteChar();
+        cursor.setPosition(doc->findBlockByNumber(12).position());      // one is removed
+        cursor.setPosition(doc->findBlockByNumber(13).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        // Shown again, the first ones push the others out.
+        show(9);
+        QVERIFY(shapedCharacters() <= 2'000'000);
+    }
+
     // Without wrap, idle time takes simple paragraphs' heights from their fonts: the same heights as
     // a layout gives (widths follow when a paragraph is shown).
     void idleHeightsWithoutWrapAreExact()
