@@ -823,11 +823,13 @@ bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
     QString text;
     text.reserve(to - from);
     QList<QTextLayout::FormatRange> formats;
-    const int position = block.position();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
+    int offset = 0; // of the fragment in the paragraph (a fragment's own position is a tree walk)
+    for (auto it = block.begin(); !it.atEnd() && offset < to; ++it) {
         const QTextFragment fragment = it.fragment();
-        const int start = std::max(fragment.position() - position, from);
-        const int end = std::min(fragment.position() - position + fragment.length(), to);
+        const int fragmentStart = offset;
+        offset += fragment.length();
+        const int start = std::max(fragmentStart, from);
+        const int end = std::min(offset, to);
         if (end <= start)
             continue;
         QTextCharFormat format = fragment.charFormat();
@@ -836,7 +838,7 @@ bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
             return false;
         format.setFont(format.font()); // resolved against the document's font, not the part's
         formats.append({start - from, end - start, format});
-        text += fragment.text().mid(start - (fragment.position() - position), end - start);
+        text += fragment.text().mid(start - fragmentStart, end - start);
     }
     for (const QChar c : std::as_const(text)) {
         const char16_t u = c.unicode();
