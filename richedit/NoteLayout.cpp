@@ -45,6 +45,22 @@ Qt::Alignment VisualAlignment(Qt::LayoutDirection direction, Qt::Alignment align
 constexpr int LongParagraph = 10'000;
 constexpr int ShapedBudget = 2'000'000;
 
+// A Latin or common character: drawn from its run's own font, shaped without looking far, on the
+// line it starts (no line break, no picture).
+bool plainCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x250 || !(c.isSurrogate() || u == 0x2028 || u == 0x2029 || u == 0xFFFC ||
+                          c.script() > QChar::Script_Latin);
+}
+
+// A run on the line's baseline that is no picture.
+bool plainRun(const QTextCharFormat& format)
+{
+    return !format.isImageFormat() && format.verticalAlignment() == QTextCharFormat::AlignNormal &&
+           !format.hasProperty(QTextFormat::TextBaselineOffset);
+}
+
 // Room below and above the invalid rectangle Qt's own layout uses for "everything".
 constexpr double Everything = 1e9;
 
@@ -258,17 +274,12 @@ bool NoteLayout::unwrappedHeight(const QTextBlock& block, double* height) const
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QString text = fragment.text();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= 0x250 && (c.isSurrogate() || u == 0x2028 || u == 0x2029 || u == 0xFFFC ||
-                               c.script() > QChar::Script_Latin))
-                return false;
-        }
+        if (!std::all_of(text.begin(), text.end(), plainCharacter))
+            return false;
         auto metrics = m_fontMetrics.constFind(fragment.charFormatIndex());
         if (metrics == m_fontMetrics.cend()) {
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() || format.verticalAlignment() != QTextCharFormat::AlignNormal ||
-                format.hasProperty(QTextFormat::TextBaselineOffset))
+            if (!plainRun(format))
                 return false;
             const QFontMetricsF font(format.font());
             metrics = m_fontMetrics.insert(fragment.charFormatIndex(),
@@ -833,19 +844,14 @@ bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
         if (end <= start)
             continue;
         QTextCharFormat format = fragment.charFormat();
-        if (format.isImageFormat() || format.verticalAlignment() != QTextCharFormat::AlignNormal ||
-            format.hasProperty(QTextFormat::TextBaselineOffset))
+        if (!plainRun(format))
             return false;
         format.setFont(format.font()); // resolved against the document's font, not the part's
         formats.append({start - from, end - start, format});
         text += fragment.text().mid(start - fragmentStart, end - start);
     }
-    for (const QChar c : std::as_const(text)) {
-        const char16_t u = c.unicode();
-        if (u == '\t' || (u >= 0x250 && (c.isSurrogate() || u == 0x2028 || u == 0x2029 || u == 0xFFFC ||
-                                          c.script() > QChar::Script_Latin)))
-            return false;
-    }
+    if (text.contains(u'\t') || !std::all_of(text.cbegin(), text.cend(), plainCharacter))
+        return false;
 
     QTextLayout part(text, document()->defaultFont());
     QTextOption option = layout->textOption();
