@@ -110,6 +110,43 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     // A document handed over whole is met by textChanged; the document's own signal comes before its
     // layout takes in a change, so that new content is laid out once, at its final width.
     connect(this, &QTextEdit::textChanged, this, &TRichEdit::updateNoWrapWidth);
+    // The inner text control asks the view to show the caret through a signal of its own.
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0 &&
+            disconnect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(_q_ensureVisible(QRectF))))
+            connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(bringIntoView(QRectF)));
+    }
+}
+
+void TRichEdit::bringIntoView(const QRectF& area)
+{
+    const QRect rect = area.toRect();
+    QScrollBar* across = horizontalScrollBar();
+    QScrollBar* down = verticalScrollBar();
+    if ((down->isVisible() && down->maximum() < rect.bottom()) ||
+        (across->isVisible() && across->maximum() < rect.right()))
+        QMetaObject::invokeMethod(this, "_q_adjustScrollbars", Qt::DirectConnection);
+
+    const int width = viewport()->width();
+    const bool rtl = isRightToLeft();
+    const int left = rtl ? across->maximum() - across->value() : across->value();
+    int x = left;
+    if (rect.x() < left)
+        x = rect.x();
+    else if (rect.right() + 1 > left + width)
+        x = rect.right() + 1 - width;
+    if (x != left)
+        across->setValue(rtl ? across->maximum() - x : x);
+
+    const int height = viewport()->height();
+    const int top = down->value();
+    const int shown = std::min(rect.bottom() + 1, top + height) - std::max(rect.top(), top);
+    if (rect.height() > height && shown >= height / 2)
+        return; // fills most of the view already
+    if (rect.top() < top)
+        down->setValue(rect.top());
+    else if (rect.bottom() + 1 > top + height)
+        down->setValue(rect.bottom() + 1 - height);
 }
 
 bool TRichEdit::WordWrap() const

@@ -102,6 +102,10 @@ private:
     void installLayout(QTextDocument* doc);
     // Keeps the view on the same text when paragraphs above it changed height by dy.
     void keepView(double dy);
+    // Scrolls the caret's rectangle into view, as QTextEdit does, except that a caret taller than
+    // the view that already fills most of it stays put (Qt shows its top and its bottom in turn, one
+    // key each, and a note opened with a big first line showed the blank bottom of that line).
+    Q_SLOT void bringIntoView(const QRectF& area);
     std::unique_ptr<QTextDocument> newDocument() const;
     void showDocument(std::unique_ptr<QTextDocument> doc);
     // Applies change to the format of every run in the selection, else to the format typed next.

@@ -43,6 +43,7 @@ private slots:
     void plainText();
     void plainTextTakesTheBaseFormat();
     void loadPutsTheCaretAtTheStart();
+    void caretTallerThanTheViewStaysShown();
     void loadLeavesNothingToUndo();
     void rejectedRtfLeavesTheContent();
     void damagedRtfShowsItsSource();
@@ -133,6 +134,36 @@ void TestRichEditControl::loadPutsTheCaretAtTheStart()
     edit.moveCursor(QTextCursor::End);
     edit.LoadPlainText("a\nb");
     QCOMPARE(edit.SelStart(), 0);
+}
+
+// A line in a font taller than the view: the note opens at its top, keys typed in it leave the view
+// where it is (Qt showed the line's top and its bottom in turn), and the caret is brought into view
+// as before when it moves away and back.
+void TestRichEditControl::caretTallerThanTheViewStaysShown()
+{
+    TRichEdit edit;
+    edit.resize(440, 320);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QByteArray rtf = "{\\rtf1\\ansi\\fs3200 Wort Wort\\par\\fs16 ";
+    for (int i = 0; i < 400; ++i)
+        rtf += "Zeile " + QByteArray::number(i) + "\\par ";
+    QVERIFY(edit.LoadRtf(rtf + "}"));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = edit.verticalScrollBar();
+    QVERIFY(edit.cursorRect().height() > edit.viewport()->height());
+    QCOMPARE(bar->value(), 0);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&edit, Qt::Key_A);
+        QCOMPARE(bar->value(), 0);
+    }
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(edit.viewport()->rect().contains(edit.cursorRect()));
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(bar->value() <= edit.document()->documentMargin()); // the line's top
+    QTest::keyClick(&edit, Qt::Key_Down);
+    QVERIFY(edit.viewport()->rect().contains(edit.cursorRect()));
 }
 
 void TestRichEditControl::loadLeavesNothingToUndo()
