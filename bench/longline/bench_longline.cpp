@@ -5,11 +5,10 @@
 // bench_longline [CHARACTERS...]   (default 200000 and 5000000)
 #include "TRichEdit.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QKeyEvent>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -55,15 +55,20 @@ struct Figures
     double open, blink, key, scroll;
 };
 
-// editor: a fresh editor holding text, shown; caretRect: where its caret is.
-Figures measure(const std::function<QAbstractScrollArea*()>& editor, const std::function<QRect()>& caretRect,
-                QAbstractScrollArea*& current)
+// A fresh Editor holding text (plain, no wrap), shown, then worked.
+template <class Editor>
+Figures measure(const QString& text)
 {
     Figures f{};
-    std::unique_ptr<QAbstractScrollArea> edit;
+    std::unique_ptr<Editor> edit;
     f.open = timed([&] {
-        edit.reset(editor());
-        current = edit.get();
+        edit = std::make_unique<Editor>();
+        if constexpr (std::is_same_v<Editor, TRichEdit>) {
+            edit->LoadPlainText(text.toUtf8());
+        } else {
+            edit->setLineWrapMode(Editor::NoWrap);
+            edit->setPlainText(text);
+        }
         edit->resize(600, 400);
         edit->show();
         edit->viewport()->repaint();
@@ -71,7 +76,7 @@ Figures measure(const std::function<QAbstractScrollArea*()>& editor, const std::
     QApplication::processEvents();
     std::vector<double> blinks, keys, scrolls;
     for (int i = 0; i < 9; ++i)
-        blinks.push_back(timed([&] { edit->viewport()->repaint(caretRect().adjusted(-1, -1, 1, 1)); }));
+        blinks.push_back(timed([&] { edit->viewport()->repaint(edit->cursorRect().adjusted(-1, -1, 1, 1)); }));
     key(edit.get(), Qt::Key_End, Qt::ControlModifier);
     QApplication::processEvents();
     for (int i = 0; i < 5; ++i)
@@ -88,7 +93,6 @@ Figures measure(const std::function<QAbstractScrollArea*()>& editor, const std::
     f.blink = median(blinks);
     f.key = median(keys);
     f.scroll = median(scrolls);
-    current = nullptr;
     return f;
 }
 
@@ -105,30 +109,9 @@ int main(int argc, char** argv)
     for (const int size : sizes) {
         const QString piece = QStringLiteral("{\"schluessel\":\"Wert\",\"zahl\":12345},");
         const QString text = piece.repeated(size / int(piece.size()) + 1).left(size);
-        QAbstractScrollArea* current = nullptr;
-        const Figures ours = measure(
-            [&] {
-                auto* edit = new TRichEdit;
-                edit->LoadPlainText(text.toUtf8());
-                return edit;
-            },
-            [&] { return static_cast<TRichEdit*>(current)->cursorRect(); }, current);
-        const Figures plain = measure(
-            [&] {
-                auto* edit = new QPlainTextEdit;
-                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-                edit->setPlainText(text);
-                return edit;
-            },
-            [&] { return static_cast<QPlainTextEdit*>(current)->cursorRect(); }, current);
-        const Figures rich = measure(
-            [&] {
-                auto* edit = new QTextEdit;
-                edit->setLineWrapMode(QTextEdit::NoWrap);
-                edit->setPlainText(text);
-                return edit;
-            },
-            [&] { return static_cast<QTextEdit*>(current)->cursorRect(); }, current);
+        const Figures ours = measure<TRichEdit>(text);
+        const Figures plain = measure<QPlainTextEdit>(text);
+        const Figures rich = measure<QTextEdit>(text);
         std::printf("one line of %d characters; CPU ms, median\n", size);
         std::printf("                 ours  QPlainTextEdit  QTextEdit  ours/plain\n");
         const auto row = [](const char* what, double a, double b, double c) {
