@@ -29,6 +29,9 @@ constexpr int TableRowProperty = QTextFormat::UserProperty + 0x105; // QString
 constexpr int CellEndProperty = QTextFormat::UserProperty + 0x106;  // int
 enum CellEnd { NoCellEnd = 0, CellEnds = 1, RowEnds = 2 };
 
+// Property numbers from here on: pictures UserProperty + 0x110..0x117, fields and links 0x118..0x11f,
+// tables 0x120..0x12f (TableFormat.h), lists and tab stops 0x130..0x13f (ListFormat.h).
+
 class QTextBlockFormat;
 QString cellBoundsText(const QList<int>& bounds);
 QList<int> cellBounds(const QTextBlockFormat& format);
