@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 int newFieldId()
@@ -187,6 +188,51 @@ FieldSymbol fieldSymbol(const FieldInstruction& instruction)
     CodePage::Decode(CodePage::Ansi, std::string_view(&byte, 1), decoded);
     result.shown = decoded.isEmpty() ? char16_t(code) : decoded[0].unicode();
     return result;
+}
+
+QString instructionText(const QString& rtf)
+{
+    QString text;
+    int depth = 0; // of groups in the instruction: nested fields
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const QChar c = rtf[i];
+        if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}')) {
+            depth = std::max(depth - 1, 0);
+        } else if (c != QLatin1Char('\\')) {
+            if (!depth)
+                text += c;
+        } else if (i + 1 < rtf.size() && !rtf[i + 1].isLetter()) {
+            if (!depth)
+                text += rtf[i + 1];
+            ++i;
+        } else {
+            qsizetype end = i + 1;
+            while (end < rtf.size() && rtf[end].isLetter())
+                ++end;
+            const QStringView word = QStringView(rtf).mid(i + 1, end - i - 1);
+            qsizetype numberEnd = end;
+            if (numberEnd < rtf.size() && rtf[numberEnd] == QLatin1Char('-'))
+                ++numberEnd;
+            while (numberEnd < rtf.size() && rtf[numberEnd].isDigit())
+                ++numberEnd;
+            const int number = QStringView(rtf).mid(end, numberEnd - end).toInt();
+            i = numberEnd < rtf.size() && rtf[numberEnd] == QLatin1Char(' ') ? numberEnd : numberEnd - 1;
+            if (depth)
+                continue;
+            if (word == QLatin1String("u")) {
+                text += QChar(char16_t(number));
+                if (i + 1 < rtf.size() && rtf[i + 1] == QLatin1Char('?'))
+                    ++i;
+            } else if (word == QLatin1String("tab")) {
+                text += QLatin1Char('\t');
+            } else if (word == QLatin1String("line")) {
+                text += QChar::LineSeparator;
+            }
+        }
+    }
+    return text;
 }
 
 QString asciiRtf(const QString& text)

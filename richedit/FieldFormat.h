@@ -59,6 +59,9 @@ struct FieldSymbol
 };
 FieldSymbol fieldSymbol(const FieldInstruction& instruction);
 
+// The plain text of an instruction kept as ASCII RTF, without the fields in it.
+QString instructionText(const QString& rtf);
+
 // Text as ASCII RTF: \, { and } escaped, tabs and line breaks as words, \uN ? beyond ASCII.
 QString asciiRtf(const QString& text);
 

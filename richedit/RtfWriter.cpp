@@ -68,6 +68,7 @@ private:
     void kept(const QTextFormat& f);
     void fields(const QTextCharFormat& f);
     void closeFields(size_t keep);
+    bool symbolField(QTextBlock::iterator it, const QTextCharFormat& f, const QString& text);
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
@@ -389,6 +390,27 @@ void Writer::fields(const QTextCharFormat& f)
     }
 }
 
+// A SYMBOL field whose whole result is the character its instruction names is written with an empty
+// result, in the character's format, as word processors write it: LibreOffice shows the character of
+// the instruction besides any result.
+bool Writer::symbolField(QTextBlock::iterator it, const QTextCharFormat& f, const QString& text)
+{
+    const QList<Field> own = fieldsOf(f);
+    if (own.isEmpty() || text.size() != 1 ||
+        (!m_fields.empty() && m_fields.size() >= size_t(own.size()) &&
+         m_fields[own.size() - 1].field == own.last()))
+        return false; // not the start of a field's result
+    if (++it; !it.atEnd() && fieldsOf(it.fragment().charFormat()).contains(own.last()))
+        return false; // the result goes on
+    const FieldSymbol symbol = fieldSymbol(parseFieldInstruction(instructionText(own.last().instruction)));
+    if (!symbol.shown || symbol.shown != text[0].unicode() ||
+        f.intProperty(SymbolCharProperty) != symbol.symbol)
+        return false;
+    startRun(runFormat(f)); // the character's face and size, for readers that ignore \f and \s
+    fields(f);
+    return true;
+}
+
 void Writer::closeFields(size_t keep)
 {
     while (m_fields.size() > keep) {
@@ -501,6 +523,8 @@ void Writer::block(const QTextBlock& b, bool inTable)
         if (cf.isImageFormat())
             t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
         RunFormat f = runFormat(cf);
+        if (symbolField(it, cf, t))
+            continue;
         fields(cf);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
