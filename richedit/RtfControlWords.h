@@ -80,6 +80,15 @@ enum class Word {
     Ud,
     Bin,
     FieldResult,
+    // fields and bookmarks
+    Field,
+    FieldInstruction,
+    FieldDirty,
+    FieldEdit,
+    FieldLock,
+    FieldPrivate,
+    BookmarkStart,
+    BookmarkEnd,
     // footnotes, lists, styles, tables
     Footnote,
     FootnoteMark,

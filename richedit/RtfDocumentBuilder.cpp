@@ -15,7 +15,8 @@ namespace Rtf {
 size_t qHash(const CharState& s, size_t seed)
 {
     return ::qHashMulti(seed, s.font, s.fore, s.back, s.halfPoints, s.bold, s.italic, s.underline, s.strike,
-                        s.vertical, s.offset, s.complex.font, s.eastAsian.font, s.hidden, s.listText);
+                        s.vertical, s.offset, s.complex.font, s.eastAsian.font, s.hidden, s.listText,
+                        s.field);
 }
 
 namespace {
@@ -144,6 +145,8 @@ void DocumentBuilder::flushText()
         m_text.clear();
         return;
     }
+    if (m_format.field)
+        m_shownFields.insert(m_format.field);
     const bool assoc = !(m_format.complex == AssocState{}) || !(m_format.eastAsian == AssocState{});
     const auto font = m_tables.fonts.find(m_format.font < 0 ? m_tables.defaultFont : m_format.font);
     const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
@@ -283,6 +286,8 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
         f.setForeground(fore);
     if (const QColor back = color(s.back); back.isValid())
         f.setBackground(back);
+    if (const auto field = m_fields.constFind(s.field); field != m_fields.constEnd())
+        setFields(f, field->fields, field->href);
     return *m_formats.insert(s, f);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FieldFormat.h"
 #include "RichEditFormat.h"
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -62,6 +64,7 @@ struct CharState
     AssocState eastAsian; // double-byte scripts
     bool hidden = false;  // \v: kept, not shown
     bool listText = false; // the list mark of a paragraph (\listtext, \pntext)
+    int32_t field = 0;     // the innermost field whose result this is (DocumentBuilder::defineField)
     bool operator==(const CharState&) const = default;
 };
 
@@ -97,6 +100,13 @@ public:
     void tablesChanged();
     // A piece of RTF to keep where the text now stands (inside a footnote: in the footnote).
     void Keep(const QString& rtf);
+    // Fields: the result of field id carries fields (outermost first) and the link href, from here
+    // until endField; whether any of its characters is shown; a symbol that an empty SYMBOL result
+    // stands for.
+    void defineField(int id, const QList<Field>& fields, const QString& href);
+    void endField(int id);
+    bool fieldShown(int id);
+    void appendSymbol(const FieldSymbol& symbol, const CharState& format);
     void beginFootnote();
     void endFootnote(bool endnote);
     bool inFootnote() const { return m_inFootnote; }
@@ -133,6 +143,13 @@ private:
     bool m_inFootnote = false;
     int m_rowStart = -1; // the first paragraph of the table row being read
     bool m_rowHasCell = false;
+    struct FieldDefinition
+    {
+        QList<Field> fields;
+        QString href;
+    };
+    QHash<int, FieldDefinition> m_fields;
+    QSet<int> m_shownFields;
 };
 
 } // namespace Rtf

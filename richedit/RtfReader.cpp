@@ -4,6 +4,7 @@
 #include "RichEditFormat.h"
 #include "RtfControlWords.h"
 #include "RtfDocumentBuilder.h"
+#include "RtfFields.h"
 #include "RtfTokenizer.h"
 
 #include <QTextBlock>
@@ -32,6 +33,8 @@ enum class Destination : uint8_t {
     ListNumber, // \pn: a legacy list's numbering
     ListBefore, // \pntxtb
     ListAfter,  // \pntxta
+    FieldInstruction, // \fldinst, and the result of a field in it
+    Bookmark,         // \bkmkstart, \bkmkend: the bookmark's name
 };
 
 struct GroupState
@@ -46,6 +49,11 @@ struct GroupState
     bool opensFootnote = false;
     bool opensList = false;   // the \pn group
     bool styleEntry = false;  // an entry of the style sheet
+    // The field being read (FieldReader's index) and which part of it the group is.
+    int16_t field = -1;
+    enum class FieldPart : uint8_t { None, Group, Instruction, Result } fieldPart = FieldPart::None;
+    bool opensField = false;
+    uint8_t opensBookmark = 0; // 1 start, 2 end
     // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
     enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
@@ -84,9 +92,12 @@ bool charFlag(Word word, GroupState& s)
 {
     CharState& c = s.chr;
     switch (word) {
-    case Word::Plain:
+    case Word::Plain: {
+        const int32_t field = c.field; // \plain ends formats, not the field whose result this is
         c = CharState{};
+        c.field = field;
         return true;
+    }
     case Word::UnderlineNone:
         c.underline = false;
         return true;
@@ -278,6 +289,8 @@ private:
     void listWord(Word word, int32_t param);
     void destinationWord(Word word);
     void listMarkText(Word word, GroupState& s);
+    bool fieldDestination(Word word, GroupState& s);
+    void fieldFlag(Word word, GroupState& s);
     void textDestination(Word word, GroupState& s);
     bool paragraphFlag(Word word, GroupState& s);
     bool paragraphValue(Word word, int32_t param, GroupState& s);
@@ -322,6 +335,8 @@ private:
     bool m_lastNumbered = false;
     bool m_endnote = false;
     QList<int> m_cells; // \cellx of the table row being read, in twips
+    FieldReader m_fields{m_builder};
+    std::string m_bookmark; // the name of the bookmark being read
 };
 
 void Reader::Run()
@@ -384,7 +399,8 @@ void Reader::groupOpen()
 {
     m_stack.push_back(m_stack.back());
     GroupState& s = m_stack.back();
-    s.opensFootnote = s.opensList = s.styleEntry = false;
+    s.opensFootnote = s.opensList = s.styleEntry = s.opensField = false;
+    s.opensBookmark = 0;
     if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
         // An entry of the style sheet starts from the defaults.
         s.chr = CharState{};
@@ -408,6 +424,15 @@ void Reader::groupClose()
         outer.para.list = m_list.kind;
     if (closing.opensList && m_paraSet)
         m_para.list = m_list.kind;
+    if (closing.opensField)
+        m_fields.close(closing.field, closing.chr);
+    if (closing.opensBookmark) {
+        QString name;
+        CodePage::Decode(codePage(), m_bookmark, name);
+        m_builder.Keep(QLatin1String(closing.opensBookmark == 1 ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ") +
+                       asciiRtf(name) + QLatin1Char('}'));
+        m_bookmark.clear();
+    }
 }
 
 int Reader::codePage()
@@ -445,12 +470,20 @@ CharState Reader::shownFormat()
 
 void Reader::appendBytes(std::string_view bytes)
 {
+    if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
+        m_fields.bytes(s.field, s.fieldPart == GroupState::FieldPart::Result, bytes, codePage());
+        return;
+    }
     const CharState f = shownFormat();
     m_builder.AppendBytes(bytes, codePage(), f);
 }
 
 void Reader::appendChar(char16_t ch)
 {
+    if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
+        m_fields.character(s.field, s.fieldPart == GroupState::FieldPart::Result, ch);
+        return;
+    }
     const CharState f = shownFormat();
     m_builder.AppendChar(ch, f);
 }
@@ -496,7 +529,11 @@ void Reader::text(std::string_view bytes)
 {
     switch (state().destination) {
     case Destination::Text:
+    case Destination::FieldInstruction:
         appendBytes(bytes);
+        break;
+    case Destination::Bookmark:
+        m_bookmark.append(bytes);
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -582,7 +619,7 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
         if (t.param < 0)
             return;
         const char byte = char(t.param);
-        if (dest == Destination::Text)
+        if (dest == Destination::Text || dest == Destination::FieldInstruction)
             appendBytes(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
@@ -596,7 +633,7 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
         text(std::string_view(&t.symbol, 1));
         return;
     }
-    if (dest != Destination::Text)
+    if (dest != Destination::Text && dest != Destination::FieldInstruction)
         return;
     switch (t.symbol) {
     case '~':
@@ -644,7 +681,7 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         destinationWord(cw.word);
         break;
     case Kind::Character:
-        if (state().destination == Destination::Text)
+        if (state().destination == Destination::Text || state().destination == Destination::FieldInstruction)
             appendChar(cw.character);
         break;
     case Kind::Skip:
@@ -682,6 +719,11 @@ void Reader::flagWord(Word word)
     case Destination::Text:
         if (!charFlag(word, s) && !paragraphFlag(word, s))
             textFlag(word, s);
+        fieldFlag(word, s);
+        break;
+    case Destination::FieldInstruction:
+        if (word == Word::Tab)
+            appendChar('\t');
         break;
     case Destination::StyleSheet:
         if (!charFlag(word, s))
@@ -831,11 +873,15 @@ void Reader::valueWord(Word word, const RtfTokenizer::Token& t)
         if (!styleEntryValue(word, t.param) && !charValue(word, t, s))
             paragraphValue(word, t.param, s);
         break;
+    case Destination::FieldInstruction:
+        charValue(word, t, s); // the font, for the code page of the instruction's bytes
+        break;
     case Destination::ListNumber:
     case Destination::ListBefore:
     case Destination::ListAfter:
         listWord(word, t.param);
         break;
+    case Destination::Bookmark:
     case Destination::Skip:
         break;
     }
@@ -848,7 +894,7 @@ bool Reader::documentValue(Word word, int32_t param)
     switch (word) {
     case Word::Unicode: {
         const int32_t code = param < 0 ? param + 65536 : param;
-        if (s.destination == Destination::Text)
+        if (s.destination == Destination::Text || s.destination == Destination::FieldInstruction)
             appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
         m_skipCount = s.unicodeSkip;
         return true;
@@ -1002,8 +1048,83 @@ void Reader::destinationWord(Word word)
         listMarkText(word, s);
         break;
     default:
+        if (fieldDestination(word, s))
+            break;
         if (s.destination == Destination::Text)
             textDestination(word, s);
+        else if (s.destination == Destination::FieldInstruction)
+            s.destination = Destination::Skip; // a bookmark or other destination inside an instruction
+        break;
+    }
+}
+
+// Fields (\field with \fldinst and \fldrslt) and bookmarks. Returns whether the word is one of them.
+bool Reader::fieldDestination(Word word, GroupState& s)
+{
+    using Part = GroupState::FieldPart;
+    switch (word) {
+    case Word::Field: {
+        if (s.destination != Destination::Text && s.destination != Destination::FieldInstruction)
+            return false;
+        const int field =
+            m_fields.open(s.destination == Destination::FieldInstruction, s.fieldPart == Part::Result);
+        if (field >= 0) { // else nested too deep: read as a group
+            s.field = int16_t(field);
+            s.fieldPart = Part::Group;
+            s.opensField = true;
+        }
+        return true;
+    }
+    case Word::FieldInstruction:
+        if (s.fieldPart == Part::Group) {
+            s.fieldPart = Part::Instruction;
+            s.destination = Destination::FieldInstruction;
+        } else {
+            s.destination = Destination::Skip; // outside a field's group
+        }
+        return true;
+    case Word::FieldResult:
+        // Outside a field's group the result is read as the text around it.
+        if (s.fieldPart == Part::Group) {
+            s.fieldPart = Part::Result;
+            if (!m_fields.inInstruction(s.field))
+                s.chr.field = m_fields.resultStarts(s.field);
+        }
+        return true;
+    case Word::BookmarkStart:
+    case Word::BookmarkEnd:
+        if (s.destination == Destination::Text) {
+            s.destination = Destination::Bookmark;
+            s.opensBookmark = word == Word::BookmarkStart ? 1 : 2;
+            m_bookmark.clear();
+        } else {
+            s.destination = Destination::Skip;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The words of a field's group.
+void Reader::fieldFlag(Word word, GroupState& s)
+{
+    if (s.fieldPart != GroupState::FieldPart::Group)
+        return;
+    switch (word) {
+    case Word::FieldDirty:
+        m_fields.flag(s.field, "flddirty");
+        break;
+    case Word::FieldEdit:
+        m_fields.flag(s.field, "fldedit");
+        break;
+    case Word::FieldLock:
+        m_fields.flag(s.field, "fldlock");
+        break;
+    case Word::FieldPrivate:
+        m_fields.flag(s.field, "fldpriv");
+        break;
+    default:
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "RtfWriter.h"
 
 #include "CodePage.h"
+#include "FieldFormat.h"
 #include "RichEditFormat.h"
 
 #include <QHash>
@@ -65,6 +66,9 @@ private:
     void blockEnd(const QTextBlock& block, bool last, bool& inRow);
     void rowStart(const QTextBlock& first);
     void kept(const QTextFormat& f);
+    void fields(const QTextCharFormat& f);
+    void closeFields(size_t keep);
+    bool symbolField(QTextBlock::iterator it, const QTextCharFormat& f, const QString& text);
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
@@ -101,6 +105,15 @@ private:
     bool m_runStarted = false;
     bool m_unicode = false;
     QSet<int> m_keptWritten; // ids of the kept pieces already written
+    // The fields whose results are being written, outermost first, with the run format in force
+    // where each opened (closing its group brings it back).
+    struct OpenField
+    {
+        Field field;
+        RunFormat run;
+        bool runStarted;
+    };
+    std::vector<OpenField> m_fields;
 };
 
 bool isTableBlock(const QTextBlock& b)
@@ -347,6 +360,67 @@ void Writer::kept(const QTextFormat& f)
     m_body.append(rtf.toLatin1());
 }
 
+// The fields of a run: those it shares with the run before stay open, the others close, and its own
+// open, each with its instruction once. A link without a field (pasted from HTML) is written as one.
+// A kept piece of RTF on the run's first character goes before the fields it opens.
+void Writer::fields(const QTextCharFormat& f)
+{
+    QList<Field> wanted = fieldsOf(f);
+    if (wanted.isEmpty() && f.isAnchor() && !f.anchorHref().isEmpty())
+        wanted.append({0, {}, hyperlinkInstruction(f.anchorHref())});
+    size_t same = 0;
+    while (same < m_fields.size() && same < size_t(wanted.size()) &&
+           m_fields[same].field == wanted[qsizetype(same)])
+        ++same;
+    closeFields(same);
+    if (same == size_t(wanted.size()))
+        return;
+    kept(f);
+    for (qsizetype i = qsizetype(same); i < wanted.size(); ++i) {
+        const Field& field = wanted[i];
+        if (!balanced(field.flags) || !balanced(field.instruction))
+            break;
+        m_fields.push_back({field, m_run, m_runStarted});
+        word("{\\field");
+        m_body.append(field.flags.toLatin1());
+        word("{\\*\\fldinst ");
+        m_body.append(field.instruction.toLatin1());
+        word("}{\\fldrslt ");
+        m_unicode = true; // an instruction may spell characters as \uN
+    }
+}
+
+// A SYMBOL field whose whole result is the character its instruction names is written with an empty
+// result, in the character's format, as word processors write it: LibreOffice shows the character of
+// the instruction besides any result.
+bool Writer::symbolField(QTextBlock::iterator it, const QTextCharFormat& f, const QString& text)
+{
+    const QList<Field> own = fieldsOf(f);
+    if (own.isEmpty() || text.size() != 1 ||
+        (!m_fields.empty() && m_fields.size() >= size_t(own.size()) &&
+         m_fields[own.size() - 1].field == own.last()))
+        return false; // not the start of a field's result
+    if (++it; !it.atEnd() && fieldsOf(it.fragment().charFormat()).contains(own.last()))
+        return false; // the result goes on
+    const FieldSymbol symbol = fieldSymbol(parseFieldInstruction(instructionText(own.last().instruction)));
+    if (!symbol.shown || symbol.shown != text[0].unicode() ||
+        f.intProperty(SymbolCharProperty) != symbol.symbol)
+        return false;
+    startRun(runFormat(f)); // the character's face and size, for readers that ignore \f and \s
+    fields(f);
+    return true;
+}
+
+void Writer::closeFields(size_t keep)
+{
+    while (m_fields.size() > keep) {
+        word("}}");
+        m_run = m_fields.back().run;
+        m_runStarted = m_fields.back().runStarted;
+        m_fields.pop_back();
+    }
+}
+
 // A table row's definition: its cells' right boundaries, as many as the row has cells.
 void Writer::rowStart(const QTextBlock& first)
 {
@@ -374,9 +448,23 @@ void Writer::rowStart(const QTextBlock& first)
     m_body.append("\r\n");
 }
 
+// The fields a paragraph's first character belongs to.
+QList<Field> firstFields(const QTextBlock& b)
+{
+    const auto it = b.begin();
+    return b.isValid() && !it.atEnd() ? fieldsOf(it.fragment().charFormat()) : QList<Field>();
+}
+
 void Writer::blockEnd(const QTextBlock& b, bool last, bool& inRow)
 {
     kept(b.blockFormat());
+    // A field that goes on in the next paragraph keeps this paragraph's end in its result.
+    const QList<Field> next = firstFields(b.next());
+    size_t same = 0;
+    while (same < m_fields.size() && same < size_t(next.size()) &&
+           m_fields[same].field == next[qsizetype(same)])
+        ++same;
+    closeFields(same);
     // Peers keep a raised or lowered position to the paragraph's end and beyond: it is closed here.
     if (m_run.vertical) {
         word("\\nosupersub");
@@ -387,6 +475,7 @@ void Writer::blockEnd(const QTextBlock& b, bool last, bool& inRow)
         m_run.offset = 0;
     }
     if (inRow) {
+        closeFields(0); // a field ends with its cell
         const int end = cellEnd(b);
         const bool rowGoesOn = end != RowEnds && isTableBlock(b.next());
         if (end == NoCellEnd && rowGoesOn)
@@ -434,6 +523,9 @@ void Writer::block(const QTextBlock& b, bool inTable)
         if (cf.isImageFormat())
             t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
         RunFormat f = runFormat(cf);
+        if (symbolField(it, cf, t))
+            continue;
+        fields(cf);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
             const char16_t shown = symbolToUnicode(m_fonts[size_t(f.font)].name, char16_t(symbol));
@@ -509,12 +601,14 @@ QByteArray Writer::Run()
     bool inRow = false;
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
         if (!inRow && isTableBlock(b)) {
+            closeFields(0);
             rowStart(b);
             inRow = true;
         }
         block(b, inRow);
         blockEnd(b, !b.next().isValid(), inRow);
     }
+    closeFields(0);
     QByteArray out;
     out.reserve(m_body.size() + 1024);
     header(out);

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -459,6 +461,10 @@ void TRichEdit::SetSelSizeTwentieths(int twentieths)
 
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Control)
+        updateLinkCursor(viewport()->mapFromGlobal(QCursor::pos()), event->modifiers());
+    if (!event->text().isEmpty())
+        typingFormatAtLinks();
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
         setOverwriteMode(!overwriteMode());
         return;
@@ -476,6 +482,14 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
 // selection before the drop reads it.
 void TRichEdit::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        if (const QString href = LinkAt(event->position().toPoint()); !href.isEmpty()) {
+            m_linkPressed = true;
+            FollowLink(href);
+            event->accept();
+            return;
+        }
+    }
     const QTextCursor cursor = textCursor();
     const int at = cursorForPosition(event->position().toPoint()).position();
     m_pressInSelection = event->button() == Qt::LeftButton && cursor.hasSelection() &&
@@ -485,6 +499,9 @@ void TRichEdit::mousePressEvent(QMouseEvent* event)
 
 void TRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    updateLinkCursor(event->position().toPoint(), event->modifiers());
+    if (m_linkPressed)
+        return;
     if (m_pressInSelection) {
         QTextEdit::mouseMoveEvent(event);
         return;
@@ -495,6 +512,10 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event)
 
 void TRichEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (std::exchange(m_linkPressed, false)) {
+        event->accept();
+        return;
+    }
     m_pressInSelection = false;
     FollowSelection follow(m_followSelection);
     QTextEdit::mouseReleaseEvent(event);

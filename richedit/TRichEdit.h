@@ -16,6 +16,7 @@ class QPainter;
 class QTextCharFormat;
 class QPaintDevice;
 class QTextDocument;
+class QUrl;
 
 // The note's editing control. Positions count a paragraph break as one character, the same in every
 // operation (text length, selection, format range).
@@ -78,8 +79,19 @@ public:
     int FormatRange(QPainter* painter, QPaintDevice* target, const QRect& pageTwips, int start);
     void ReleaseFormatRange();
 
+    // Links: Ctrl+click on one opens an http, https or mailto target with the opener (by default the
+    // desktop's handler) and moves the caret to the bookmark of a "#name" target; other targets
+    // open nothing. The pointing hand shows while Ctrl is held over a link.
+    using LinkOpener = std::function<void(const QUrl&)>;
+    void SetLinkOpener(LinkOpener opener);
+    // The link target at a point of the viewport; empty where there is no link.
+    QString LinkAt(const QPoint& point) const;
+    // Follows a link's target as Ctrl+click does. Returns whether it was opened or found.
+    bool FollowLink(const QString& href);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +110,9 @@ protected:
 
 private:
     void updateNoWrapWidth();
+    // Typed text joins a link only between two of its characters, as in word processors.
+    void typingFormatAtLinks();
+    void updateLinkCursor(const QPoint& point, Qt::KeyboardModifiers modifiers);
     // Gives doc the note's own layout, and the view follows it.
     void installLayout(QTextDocument* doc);
     // Keeps the view on the same text when paragraphs above it changed height by dy.
@@ -131,4 +146,6 @@ private:
     double m_keptFraction = 0; // of a pixel, from earlier shifts
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;
+    LinkOpener m_linkOpener;
+    bool m_linkPressed = false;
 };

@@ -1,6 +1,7 @@
 // rtfdump FILE | --runs FILE | --resave IN OUT
 // Loads a file as a note does and prints its text, its runs (with table cells and the hidden text and
 // footnotes that a note keeps unseen), or saves it again as a note does.
+#include "FieldFormat.h"
 #include "NoteFile.h"
 #include "NoteFont.h"
 #include "RichEditFormat.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv)
                     const QTextFragment frag = it.fragment();
                     if (frag.charFormat().hasProperty(KeptRtfProperty))
                         out << "  kept " << frag.charFormat().stringProperty(KeptRtfProperty) << '\n';
+                    for (const Field& field : fieldsOf(frag.charFormat()))
+                        out << "  field " << field.id << field.flags << " {" << field.instruction << "}\n";
+                    if (frag.charFormat().isAnchor())
+                        out << "  link " << frag.charFormat().anchorHref() << '\n';
                     out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
