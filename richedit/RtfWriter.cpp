@@ -1,6 +1,7 @@
 #include "RtfWriter.h"
 
 #include "CodePage.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
 
 #include <QHash>
@@ -431,8 +432,16 @@ void Writer::block(const QTextBlock& b, bool inTable)
             continue;
         const QTextCharFormat cf = frag.charFormat();
         QString t = frag.text();
+        if (const Picture picture = pictureOf(cf); !picture.isNull()) {
+            startRun(runFormat(cf));
+            kept(cf);
+            for (QChar c : t)
+                if (c == QChar::ObjectReplacementCharacter)
+                    m_body.append(picture.toRtf());
+            continue;
+        }
         if (cf.isImageFormat())
-            t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
+            t.remove(QChar::ObjectReplacementCharacter); // an image object of nothing; a typed U+FFFC is text
         RunFormat f = runFormat(cf);
         // A symbol shown by its Unicode equivalent goes back as the character that was read.
         if (const int symbol = cf.intProperty(SymbolCharProperty)) {
