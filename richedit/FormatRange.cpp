@@ -3,6 +3,7 @@
 #include "TRichEdit.h"
 
 #include "NoteLayout.h"
+#include "PictureHandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
@@ -159,6 +160,8 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         // taller than Qt's fixed-point layout can place.
         if (NoteLayout::canShow(doc))
             doc.setDocumentLayout(new NoteLayout(&doc));
+        else
+            PictureHandler::registerWith(doc.documentLayout());
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
         QTextOption option = doc.defaultTextOption();

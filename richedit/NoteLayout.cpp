@@ -1,5 +1,7 @@
 #include "NoteLayout.h"
 
+#include "PictureHandler.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -64,24 +66,11 @@ bool plainRun(const QTextCharFormat& format)
 // Room below and above the invalid rectangle Qt's own layout uses for "everything".
 constexpr double Everything = 1e9;
 
-// Pictures are drawn by the handler Qt's own layout registers; a document of its own lends it.
-QObject* imageHandler()
-{
-    static QTextDocument* lender = [] {
-        auto* doc = new QTextDocument;
-        doc->documentLayout(); // creates Qt's layout with its handlers
-        return doc;
-    }();
-    auto* handler = lender->documentLayout()->handlerForObject(QTextFormat::ImageObject);
-    return dynamic_cast<QObject*>(handler);
-}
-
 } // namespace
 
 NoteLayout::NoteLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document)
 {
-    if (QObject* images = imageHandler())
-        registerHandler(QTextFormat::ImageObject, images);
+    PictureHandler::registerWith(this);
 }
 
 NoteLayout::~NoteLayout() = default;

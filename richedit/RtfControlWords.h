@@ -117,6 +117,11 @@ enum class Word {
     InTable,
     NestCell,
     NestRow,
+    // pictures and objects
+    Pict,
+    ShpPict,
+    NonShpPict,
+    Object,
 };
 
 struct ControlWord

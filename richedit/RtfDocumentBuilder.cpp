@@ -111,6 +111,17 @@ void DocumentBuilder::AppendChar(char16_t ch, const CharState& format)
     m_text.append(QChar(QChar::isLowSurrogate(ch) ? char16_t(0xFFFD) : ch));
 }
 
+void DocumentBuilder::AppendPicture(const Picture& picture, const CharState& format)
+{
+    setFormat(format);
+    flushText();
+    if (format.hidden || m_inFootnote) {
+        (m_inFootnote ? m_footnote : m_kept).append(QString::fromLatin1(picture.toRtf()));
+        return;
+    }
+    insertShown(QString(QChar::ObjectReplacementCharacter), pictureFormat(picture, charFormat(format)));
+}
+
 // A high surrogate that no low surrogate followed.
 void DocumentBuilder::resolveSurrogate()
 {

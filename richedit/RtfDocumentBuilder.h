@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldFormat.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
 
 #include <QColor>
@@ -95,6 +96,8 @@ public:
 
     void AppendBytes(std::string_view bytes, int codePage, const CharState& format);
     void AppendChar(char16_t ch, const CharState& format);
+    // A picture shown in the text; in hidden text or a footnote it is kept as its RTF.
+    void AppendPicture(const Picture& picture, const CharState& format);
     // The font or colour table is about to change (a table in the middle of the text): the text so
     // far takes the formats of the tables as they were.
     void tablesChanged();

@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "CodePage.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
 #include "RtfControlWords.h"
 #include "RtfDocumentBuilder.h"
@@ -255,7 +256,7 @@ QString listNumber(int n, char style)
 class Reader
 {
 public:
-    Reader(std::string_view rtf, QTextDocument& doc) : m_tokens(rtf), m_builder(doc, m_tables) {}
+    Reader(std::string_view rtf, QTextDocument& doc) : m_rtf(rtf), m_tokens(rtf), m_builder(doc, m_tables) {}
     void Run();
 
 private:
@@ -295,12 +296,15 @@ private:
     bool paragraphFlag(Word word, GroupState& s);
     bool paragraphValue(Word word, int32_t param, GroupState& s);
     void keepParagraph(const GroupState& s);
+    void picture(Word word, bool star);
     int codePage();
     int codePageOf(int32_t font);
 
     GroupState& state() { return m_stack.back(); }
 
+    std::string_view m_rtf;
     RtfTokenizer m_tokens;
+    size_t m_groupOpen = 0; // where the group opened last starts
     Tables m_tables;
     DocumentBuilder m_builder;
     std::vector<GroupState> m_stack;
@@ -350,6 +354,7 @@ void Reader::Run()
         m_starOpens = m_groupStart;
         m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
+            m_groupOpen = m_tokens.Position() - 1;
             groupOpen();
             m_skipCount = 0;
             m_star = false;
@@ -667,6 +672,11 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     }
     if (skippedWord(cw, star))
         return;
+    if (cw.word == Word::Pict || cw.word == Word::ShpPict || cw.word == Word::NonShpPict ||
+        cw.word == Word::Object) {
+        picture(cw.word, star);
+        return;
+    }
     switch (cw.kind) {
     case Kind::Flag:
         flagWord(cw.word);
@@ -1155,6 +1165,37 @@ void Reader::textDestination(Word word, GroupState& s)
         s.chr.hidden = false;
         m_builder.beginFootnote();
     }
+}
+
+// A picture: its whole group (a \shppict with the \nonshppict after it) is read at once, and the
+// picture it shows goes into the text. An \object without a picture shows its result as text; any
+// other group without one is skipped.
+void Reader::picture(Word word, bool star)
+{
+    GroupState& s = state();
+    if (s.destination != Destination::Text || !(m_starOpens || star)) {
+        if (word != Word::Object)
+            s.destination = Destination::Skip;
+        return;
+    }
+    size_t end = groupEnd(m_rtf, m_groupOpen);
+    if (word == Word::ShpPict) {
+        const size_t next = std::min(m_rtf.find_first_not_of(" \t\r\n", end), m_rtf.size());
+        if (m_rtf.substr(next, 12) == "{\\nonshppict")
+            end = groupEnd(m_rtf, next);
+    }
+    const std::string_view raw = m_rtf.substr(m_groupOpen, end - m_groupOpen);
+    const std::string_view pict = findPict(raw);
+    if (pict.empty()) {
+        if (word != Word::Object)
+            s.destination = Destination::Skip;
+        return;
+    }
+    const Picture p = Picture::fromRtf(raw, pict);
+    m_tokens.skipBytes(int64_t(end - m_tokens.Position()));
+    groupClose();
+    m_groupStart = false;
+    m_builder.AppendPicture(p, shownFormat());
 }
 
 // Paragraph formats without a parameter, in the text and in the style sheet. Returns whether the

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FieldFormat.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
 
 #include <QHash>
@@ -520,8 +521,17 @@ void Writer::block(const QTextBlock& b, bool inTable)
             continue;
         const QTextCharFormat cf = frag.charFormat();
         QString t = frag.text();
+        if (const Picture picture = pictureOf(cf); !picture.isNull()) {
+            fields(cf);
+            startRun(runFormat(cf));
+            kept(cf);
+            for (QChar c : t)
+                if (c == QChar::ObjectReplacementCharacter)
+                    m_body.append(picture.toRtf());
+            continue;
+        }
         if (cf.isImageFormat())
-            t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
+            t.remove(QChar::ObjectReplacementCharacter); // an image object of nothing; a typed U+FFFC is text
         RunFormat f = runFormat(cf);
         if (symbolField(it, cf, t))
             continue;

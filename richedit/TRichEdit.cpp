@@ -2,6 +2,8 @@
 
 #include "NoteLayout.h"
 #include "PasteGuard.h"
+#include "PictureClipboard.h"
+#include "PictureHandler.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -317,9 +319,12 @@ qint64 TRichEdit::LoadMemory(const QByteArray& bytes)
     // Old Mac text ends lines with a carriage return alone; RTF's paragraphs are \par.
     if (paragraphs == 1)
         paragraphs += bytes.count('\r');
-    if (bytes.trimmed().startsWith("{\\rtf"))
+    qint64 pictures = 0;
+    if (bytes.trimmed().startsWith("{\\rtf")) {
         paragraphs += bytes.count("\\par");
-    return perByte * size + perParagraph * paragraphs;
+        pictures = pictureMemory(bytes, PictureCache::instance().budget());
+    }
+    return perByte * size + perParagraph * paragraphs + pictures;
 }
 
 QByteArray TRichEdit::SaveRtf() const
@@ -576,7 +581,8 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
     for (const char* type : rtfMimeTypes)
         if (source->hasFormat(QString::fromLatin1(type)))
             return true;
-    return QTextEdit::canInsertFromMimeData(source);
+    return source->hasImage() || source->hasFormat(QStringLiteral("image/png")) ||
+           QTextEdit::canInsertFromMimeData(source);
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source)
@@ -600,6 +606,17 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     QTextDocumentFragment fragment;
     QString plain;
     const QString qtRichText = QStringLiteral("application/x-qrichtext");
+    // A picture alone (no HTML that places it): one picture character.
+    if (!source->hasHtml() && !source->hasFormat(qtRichText))
+        if (const Picture picture = pictureFromMime(source); !picture.isNull()) {
+            QTextCursor cursor = textCursor();
+            QTextCharFormat base = cursor.charFormat();
+            base.clearProperty(QTextFormat::ObjectIndex);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), pictureFormat(picture, base));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
         SealedDocument provider;
@@ -624,25 +641,25 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
     else
         cursor.insertText(plain);
     if (html)
-        dropPastedPictures(from, cursor.position(), source);
+        keepPastedPictures(from, cursor.position(), source);
     cursor.endEditBlock();
     // Tables and lists are drawn by Qt's own layout, which the document keeps from now on.
     if (html && qobject_cast<NoteLayout*>(document()->documentLayout()) &&
         !NoteLayout::canShow(*document(), from, cursor.position())) {
         document()->setDocumentLayout(nullptr);
-        document()->documentLayout();
+        PictureHandler::registerWith(document()->documentLayout());
     }
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
-void TRichEdit::dropPastedPictures(int from, int to, const QMimeData* source)
+void TRichEdit::keepPastedPictures(int from, int to, const QMimeData* source)
 {
     std::vector<int> pictures;
     for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to; b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (!frag.charFormat().isImageFormat())
+            if (!frag.charFormat().isImageFormat() || !pictureOf(frag.charFormat()).isNull())
                 continue;
             for (int p = qMax(from, frag.position()); p < qMin(to, frag.position() + frag.length()); ++p)
                 pictures.push_back(p);
@@ -651,23 +668,18 @@ void TRichEdit::dropPastedPictures(int from, int to, const QMimeData* source)
         return;
 
     QTextCursor edit(document());
-    if (pictures.size() == 1 && source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        if (!image.isNull()) {
-            static int pastedImages = 0;
-            const QString name = QStringLiteral("clipboard:%1").arg(++pastedImages);
-            document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-            edit.setPosition(pictures.front());
-            edit.setPosition(pictures.front() + 1, QTextCursor::KeepAnchor);
-            QTextImageFormat format = edit.charFormat().toImageFormat();
-            format.setName(name);
-            edit.setCharFormat(format);
-            return;
-        }
-    }
+    const Picture clipboardPicture = pictures.size() == 1 ? pictureFromMime(source) : Picture();
     for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
         edit.setPosition(*it);
-        edit.deleteChar();
+        edit.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        const QTextImageFormat format = edit.charFormat().toImageFormat();
+        Picture picture = pictureFromDataAddress(format.name());
+        if (picture.isNull())
+            picture = clipboardPicture;
+        if (picture.isNull())
+            edit.removeSelectedText();
+        else
+            edit.setCharFormat(pictureFormat(picture, format));
     }
 }
 

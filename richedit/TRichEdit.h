@@ -131,9 +131,9 @@ private:
     {
         void operator()(PageLayout* layout) const; // defined beside the page layout
     };
-    // Removes the pictures that a paste put between from and to; a single one is shown from the
-    // clipboard's own image data, when it has some.
-    void dropPastedPictures(int from, int to, const QMimeData* source);
+    // The pictures that a paste of HTML put between from and to become pictures of the note: from
+    // their "data:" address, or a single one from the clipboard's own picture; the rest are removed.
+    void keepPastedPictures(int from, int to, const QMimeData* source);
 
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
     // Set while a selection change may hand the selection to the X11 selection: its data then

@@ -269,6 +269,7 @@ void TestRtfCorpus::textMatchesReference()
     QVERIFY(load(edit, readFile(corpus + QLatin1Char('/') + file)));
     QString mine = mode == u"letters"_qs ? textWithKept(*edit.document()) : documentText(*edit.document());
     QString theirs = reference;
+    mine.remove(QChar::ObjectReplacementCharacter); // a picture: the reference texts have nothing for it
     if (file.startsWith(u"striprtf/"_qs)) {
         // striprtf ends table cells with '|', we with a tab; '|' in the text itself goes the same way.
         mine.remove(QLatin1Char('|'));

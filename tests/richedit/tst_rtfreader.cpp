@@ -91,8 +91,8 @@ void TestRtfReader::text_data()
     QTest::newRow("info, stylesheet, header, footer skipped")
         << QByteArray("{\\rtf1 {\\info{\\title T}}a{\\stylesheet{\\s0 Normal;}}b{\\header h}c{\\footerl f}d}")
         << u"abcd"_qs;
-    QTest::newRow("pict and its bin data skipped")
-        << QByteArray("{\\rtf1 a{\\pict\\bin4 }{\\}}b}") << u"ab"_qs;
+    QTest::newRow("pict with its bin data: one picture")
+        << QByteArray("{\\rtf1 a{\\pict\\bin4 }{\\}}b}") << u"a\uFFFCb"_qs;
     QTest::newRow("field result kept, instruction skipped")
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}") << u"Link"_qs;
     QTest::newRow("field instruction without star skipped")
@@ -376,7 +376,7 @@ void TestRtfReader::everyTruncationReads()
     }
     QTextDocument doc;
     QVERIFY(Rtf::Read(rtf, doc));
-    QCOMPARE(documentText(doc), u"おa😀ü\ny\n"_qs);
+    QCOMPARE(documentText(doc), u"おa😀ü\uFFFC\ny\n"_qs);
 }
 
 // Constructs of other programs' files (fixtures/, also read by LibreOffice in tst_rtfpeer): the text
