@@ -118,6 +118,8 @@ private:
     };
     // Removes the pictures that a paste put between from and to; a single one is shown from the
     // clipboard's own image data, when it has some.
+    // Inserts pasted HTML at cursor as the note's own paragraphs (no Qt tables, lists or frames).
+    void pasteHtml(QTextCursor& cursor, const QString& html);
     void dropPastedPictures(int from, int to, const QMimeData* source);
 
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
