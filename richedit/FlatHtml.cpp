@@ -51,11 +51,17 @@ Length parseLength(QStringView text)
 class Attributes
 {
 public:
-    explicit Attributes(QStringView text) : m_text(text) {}
+    explicit Attributes(QStringView text)
+        : m_text(text), m_blank(text.trimmed().isEmpty() || text.trimmed() == u"/")
+    {
+    }
+    bool blank() const { return m_blank; }
 
     // The value of an attribute (entities left as they are); null when it is not there.
     QString value(QStringView name) const
     {
+        if (m_blank)
+            return {};
         qsizetype p = 0;
         const qsizetype n = m_text.size();
         while (p < n) {
@@ -96,8 +102,13 @@ public:
     // A property of the style attribute ("width", "background-color").
     QString style(QStringView property) const
     {
-        const QString css = value(u"style");
-        for (QStringView declaration : QStringView(css).split(u';')) {
+        if (!m_styleRead) {
+            m_style = value(u"style");
+            m_styleRead = true;
+        }
+        if (m_style.isEmpty())
+            return {};
+        for (QStringView declaration : QStringView(m_style).split(u';')) {
             const qsizetype colon = declaration.indexOf(u':');
             if (colon > 0 && declaration.first(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
                 return declaration.sliced(colon + 1).trimmed().toString();
@@ -120,6 +131,9 @@ public:
 
 private:
     QStringView m_text;
+    bool m_blank;
+    mutable QString m_style;
+    mutable bool m_styleRead = false;
 };
 
 QColor colorOf(const QString& text)
@@ -249,6 +263,7 @@ public:
     Result run()
     {
         m_out.html.reserve(m_html.size() + m_html.size() / 4);
+        m_cells.reserve(size_t(m_html.size() / 24));
         const qsizetype n = m_html.size();
         qsizetype pos = 0;
         while (pos < n) {
@@ -275,7 +290,10 @@ public:
                 pos = open + 1;
                 continue;
             }
-            const QString name = m_html.sliced(nameStart, p - nameStart).toString().toLower();
+            m_name.resize(p - nameStart);
+            for (qsizetype i = nameStart; i < p; ++i)
+                m_name[i - nameStart] = m_html[i].toLower();
+            const QString& name = m_name;
             const qsizetype end = HtmlScan::tagEnd(m_html, p);
             pos = end < n ? end + 1 : n;
             const QStringView whole = m_html.sliced(open, pos - open);
@@ -331,11 +349,20 @@ private:
 
     void marker(char16_t kind, int index = -1)
     {
-        m_out.html += QChar(kind);
+        char16_t buffer[16];
+        int n = 0;
+        buffer[n++] = kind;
         if (index >= 0) {
-            m_out.html += QString::number(index);
-            m_out.html += QChar(MarkEnd);
+            char16_t digits[12];
+            int d = 0;
+            do
+                digits[d++] = char16_t(u'0' + index % 10);
+            while ((index /= 10) > 0);
+            while (d > 0)
+                buffer[n++] = digits[--d];
+            buffer[n++] = MarkEnd;
         }
+        m_out.html += QStringView(buffer, n);
     }
 
     int openCells() const
@@ -522,6 +549,7 @@ private:
         }
         open.row = int(m_rows.size());
         m_rows.push_back({open.table, {}});
+        m_rows.back().cells.reserve(size_t(open.columns));
         m_tableData[size_t(open.table)].rows.push_back(open.row);
         open.column = 0;
     }
@@ -611,9 +639,14 @@ private:
             open->newCovers[open->column] = {span, rows - 1};
         }
         open->column += span;
-        open->cell = index;
-        open->cellOpen = true;
-        open->lists = m_lists.size();
+        openCell(*open, index, header);
+    }
+
+    void openCell(OpenTable& open, int index, bool header)
+    {
+        open.cell = index;
+        open.cellOpen = true;
+        open.lists = m_lists.size();
         marker(CellStart, index);
         openContainer();
         if (header) {
@@ -691,6 +724,7 @@ private:
             }
             columnBounds(table, available, bounds);
             const int gap = table.padding >= 0 ? table.padding * PixelTwips : 75;
+            int previous = -1;
             for (const int r : table.rows) {
                 TableRow row;
                 row.gap = gap;
@@ -716,9 +750,17 @@ private:
                     out.end = i + 1 == cells.size() ? RowEnds : CellEnds;
                     out.alignment = data.align;
                 }
-                TableNesting nesting = outer;
-                nesting.push_back(std::move(row));
-                m_out.rows[size_t(r)] = QVariant::fromValue(std::move(nesting));
+                // Rows alike (most are) share one value.
+                if (previous >= 0 &&
+                    static_cast<const TableNesting*>(m_out.rows[size_t(previous)].constData())->back() ==
+                        row) {
+                    m_out.rows[size_t(r)] = m_out.rows[size_t(previous)];
+                } else {
+                    TableNesting nesting = outer;
+                    nesting.push_back(std::move(row));
+                    m_out.rows[size_t(r)] = QVariant::fromValue(std::move(nesting));
+                }
+                previous = r;
             }
         }
     }
@@ -834,6 +876,7 @@ private:
     size_t m_resolved = 0;
     std::vector<OpenList> m_lists;
     int m_nextGroup = 0;
+    QString m_name;                   // of the tag read last
     std::vector<QString> m_elements;  // opened inside cells and list items
     std::vector<size_t> m_containers; // where each open cell's or item's elements start
 };
@@ -866,6 +909,11 @@ QString listMark(const ListLevel& level, int number)
 
 Result flatten(QStringView html, int availableTwips, int firstList)
 {
+    // What a program copied, when it marks it within a whole page (as Qt reads a fragment).
+    const qsizetype start = html.indexOf(u"<!--StartFragment-->");
+    const qsizetype end = html.lastIndexOf(u"<!--EndFragment-->");
+    if (start >= 0 && end > start)
+        html = html.sliced(start, end - start);
     return Flattener(html, availableTwips, firstList).run();
 }
 

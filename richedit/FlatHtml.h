@@ -56,8 +56,9 @@ struct Result
     std::vector<Item> items;
 };
 
-// html without tables and lists. Widths the HTML does not give share availableTwips (the text width)
-// equally; pasted lists are numbered from firstList on.
+// html without tables and lists (only what stands between <!--StartFragment--> and <!--EndFragment-->
+// where it marks them). Widths the HTML does not give share availableTwips (the text width) equally;
+// pasted lists are numbered from firstList on.
 Result flatten(QStringView html, int availableTwips, int firstList);
 
 // A list level's mark for number, as word processors number: "1.", "iv.", "ab.".

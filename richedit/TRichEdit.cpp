@@ -626,9 +626,8 @@ void TRichEdit::pasteHtml(QTextCursor& cursor, const QString& html)
     const double width = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : 624;
     const int twips = int(std::clamp(width, 96.0, 624.0) * TwipsPerPixel);
     const FlatHtml::Result flat = FlatHtml::flatten(html, twips, firstList);
-    SealedDocument provider;
     SealedDocument read;
-    QTextCursor(&read).insertFragment(QTextDocumentFragment::fromHtml(flat.html, &provider));
+    read.setHtml(flat.html);
     cursor.removeSelectedText();
     PastedParagraphs::insert(cursor, read, flat);
 }

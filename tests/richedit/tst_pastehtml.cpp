@@ -135,6 +135,11 @@ private slots:
         QTest::newRow("a ruler is a centred line")
             << u"|"_qs << u"<p>oben</p><hr><p>unten</p>"_qs
             << QStringList{u"oben"_qs, QString(20, QChar(0x2500)), u"unten"_qs};
+        QTest::newRow("only the marked fragment of a page")
+            << u"|"_qs
+            << u"<html><body><p>Seite</p><!--StartFragment--><table><tr><td>kopiert</table><!--EndFragment-->"
+               "<p>Rest</p></body></html>"_qs
+            << QStringList{u"kopiert [9360] row"_qs};
         QTest::newRow("markers spelled in the page are text")
             << u"|"_qs << u"<p>&#xE001;7&#57344;\uE002x</p>"_qs << QStringList{u"\uFFFD7\uFFFD\uFFFDx"_qs};
     }
