@@ -70,6 +70,17 @@ public:
             format.setLeftMargin(format.leftMargin() + p.indent);
         }
         const bool structured = format.hasProperty(TableProperty) || format.hasProperty(ListProperty);
+        m_lastStructured = structured;
+        // A paragraph of one run like the one before goes in with it (a table's cells, mostly): Qt
+        // gives each paragraph separator of a text the cursor's paragraph format.
+        const QTextCharFormat last = p.runs.empty() ? p.charFormat : p.runs.back().format;
+        if (!m_first && m_batchable && p.runs.size() <= 1 && format == m_format && last == m_runFormat) {
+            m_batch += QChar(QChar::ParagraphSeparator);
+            if (!p.runs.empty())
+                m_batch += p.runs.front().text;
+            return;
+        }
+        flushBatch();
         if (m_first) {
             m_first = false;
             if (structured && m_before)
@@ -81,11 +92,14 @@ public:
         }
         for (const Run& run : p.runs)
             m_cursor.insertText(run.text, run.format);
-        m_lastStructured = structured;
+        m_batchable = p.runs.size() <= 1;
+        m_format = m_cursor.blockFormat();
+        m_runFormat = last;
     }
 
     void finish()
     {
+        flushBatch();
         if (m_first || !m_lastStructured || !m_after)
             return;
         m_cursor.insertBlock(m_original, m_originalChar);
@@ -100,6 +114,17 @@ private:
     bool m_lastStructured = false;
     QTextBlockFormat m_original;
     QTextCharFormat m_originalChar;
+    // Paragraphs waiting to go in at once, each after a paragraph separator.
+    void flushBatch()
+    {
+        if (!m_batch.isEmpty())
+            m_cursor.insertText(m_batch, m_runFormat);
+        m_batch.clear();
+    }
+    QString m_batch;
+    bool m_batchable = false;
+    QTextBlockFormat m_format; // of the paragraph written last
+    QTextCharFormat m_runFormat;
 };
 
 // Qt's lists, rulers and frames stay behind in what it read.
