@@ -158,10 +158,7 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         pixelSizesToPoints(doc, logicalDpiY());
         // The note's own layout places lines in doubles: a long note at printer resolution is far
         // taller than Qt's fixed-point layout can place.
-        if (NoteLayout::canShow(doc))
-            doc.setDocumentLayout(new NoteLayout(&doc));
-        else
-            PictureHandler::registerWith(doc.documentLayout());
+        doc.setDocumentLayout(new NoteLayout(&doc));
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
         QTextOption option = doc.defaultTextOption();

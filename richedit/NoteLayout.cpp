@@ -10,7 +10,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QTextList>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -74,20 +73,6 @@ NoteLayout::NoteLayout(QTextDocument* document) : QAbstractTextDocumentLayout(do
 }
 
 NoteLayout::~NoteLayout() = default;
-
-bool NoteLayout::canShow(const QTextDocument& document, int from, int to)
-{
-    const QTextFrame* root = document.rootFrame();
-    if (!root->childFrames().isEmpty())
-        return false;
-    if (to < 0)
-        to = document.characterCount();
-    for (QTextBlock b = document.findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-        if (b.textList() || b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
-            return false;
-    }
-    return true;
-}
 
 int NoteLayout::cursorWidth() const
 {

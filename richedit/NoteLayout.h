@@ -21,8 +21,6 @@ class QTextOption;
 // paragraphs it touched, paragraphs are laid out when they are shown, and the rest follow in short
 // idle slices, nearest the view first, with estimated heights until then. Positions are doubles: the
 // only limit on a note's height is memory.
-//
-// Documents with tables, lists, rulers or floating frames are left to Qt's layout (canShow).
 class NoteLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -31,9 +29,6 @@ class NoteLayout : public QAbstractTextDocumentLayout
 public:
     explicit NoteLayout(QTextDocument* document);
     ~NoteLayout() override;
-
-    // Whether the characters from..to (to -1: the end) hold only what this layout shows.
-    static bool canShow(const QTextDocument& document, int from = 0, int to = -1);
 
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;

@@ -4,6 +4,7 @@
 #include "PasteGuard.h"
 #include "PictureClipboard.h"
 #include "PictureHandler.h"
+#include "PastedParagraphs.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -602,8 +603,9 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         }
     }
 
-    // HTML as Qt reads it, but with style sheets and pictures from nowhere; else plain text.
-    QTextDocumentFragment fragment;
+    // HTML as Qt reads it, but with style sheets and pictures from nowhere, and tables and lists
+    // made into the note's own paragraphs; else plain text.
+    QString markup;
     QString plain;
     const QString qtRichText = QStringLiteral("application/x-qrichtext");
     // A picture alone (no HTML that places it): one picture character.
@@ -619,38 +621,53 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         }
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
-        SealedDocument provider;
-        fragment = PasteGuard::Fragment(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
-                                            QString::fromUtf8(source->data(qtRichText)),
-                                        &provider, source);
+        markup = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                 QString::fromUtf8(source->data(qtRichText));
     } else if (html && source->hasHtml()) {
-        SealedDocument provider;
-        fragment = PasteGuard::Fragment(source->html(), &provider, source); // too deep: as text
+        markup = source->html();
     } else {
         html = false;
         plain = source->text();
         if (plain.isNull())
             return;
     }
+    if (html && PasteGuard::tooDeep(markup)) {
+        html = false;
+        plain = PasteGuard::TextInstead(markup, source);
+    }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     const int from = cursor.selectionStart();
     // Plain text goes in directly: through a fragment it would be built twice.
-    if (html)
-        cursor.insertFragment(fragment);
-    else
-        cursor.insertText(plain);
-    if (html)
+    if (html) {
+        pasteHtml(cursor, markup);
         keepPastedPictures(from, cursor.position(), source);
-    cursor.endEditBlock();
-    // Tables and lists are drawn by Qt's own layout, which the document keeps from now on.
-    if (html && qobject_cast<NoteLayout*>(document()->documentLayout()) &&
-        !NoteLayout::canShow(*document(), from, cursor.position())) {
-        document()->setDocumentLayout(nullptr);
-        PictureHandler::registerWith(document()->documentLayout());
+    } else {
+        cursor.insertText(plain);
     }
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void TRichEdit::pasteHtml(QTextCursor& cursor, const QString& html)
+{
+    // Pasted lists are numbered after the note's own.
+    int firstList = 1;
+    if (html.contains(u"<li", Qt::CaseInsensitive)) {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            if (const QVariant item = b.blockFormat().property(ListProperty); item.isValid())
+                firstList = std::max(firstList, item.value<ListItem>().list + 1);
+    }
+    // Columns without a width share the text width (an inch at least, 6.5 inches without wrapping).
+    const QTextDocument* doc = document();
+    const double width = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : 624;
+    const int twips = int(std::clamp(width, 96.0, 624.0) * TwipsPerPixel);
+    const FlatHtml::Result flat = FlatHtml::flatten(html, twips, firstList);
+    SealedDocument read;
+    read.setHtml(flat.html);
+    cursor.removeSelectedText();
+    PastedParagraphs::insert(cursor, read, flat);
 }
 
 void TRichEdit::keepPastedPictures(int from, int to, const QMimeData* source)

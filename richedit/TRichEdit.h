@@ -134,6 +134,8 @@ private:
     // The pictures that a paste of HTML put between from and to become pictures of the note: from
     // their "data:" address, or a single one from the clipboard's own picture; the rest are removed.
     void keepPastedPictures(int from, int to, const QMimeData* source);
+    // Inserts pasted HTML at cursor as the note's own paragraphs (no Qt tables, lists or frames).
+    void pasteHtml(QTextCursor& cursor, const QString& html);
 
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
     // Set while a selection change may hand the selection to the X11 selection: its data then

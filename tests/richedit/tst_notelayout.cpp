@@ -578,8 +578,8 @@ private slots:
         QCOMPARE(layout->documentSize(), qt->documentLayout()->documentSize());
     }
 
-    // Pasted tables and lists are drawn by Qt's own layout.
-    void pastedTableKeepsItsLook()
+    // Pasted tables and lists are paragraphs of the note's own layout.
+    void pastedTableKeepsTheLayout()
     {
         TRichEdit edit;
         edit.resize(300, 200);
@@ -588,8 +588,9 @@ private slots:
             QStringLiteral("<table border=1><tr><td>a</td><td>b</td></tr></table><ul><li>Punkt</li></ul>"));
         QApplication::clipboard()->setMimeData(data);
         edit.PasteFromClipboard();
-        QVERIFY(!qobject_cast<NoteLayout*>(edit.document()->documentLayout()));
-        QVERIFY(!edit.document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(qobject_cast<NoteLayout*>(edit.document()->documentLayout()));
+        QVERIFY(edit.document()->rootFrame()->childFrames().isEmpty());
+        QCOMPARE(edit.document()->blockCount(), 3);
     }
 
     // The heights kept in chunks against a plain list, through random edits of every size.
