@@ -1,4 +1,5 @@
 #include "NoteLayout.h"
+#include "TableFormat.h"
 
 #include "PictureHandler.h"
 
@@ -166,12 +167,17 @@ void NoteLayout::fitLine(QTextLine& line, double width, QTextOption* wordOrAnywh
     }
 }
 
-NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout) const
+NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout,
+                                       const CellBox* cell) const
 {
     const QTextDocument* doc = document();
     const QTextBlockFormat format = block.blockFormat();
     const Qt::LayoutDirection direction = block.textDirection();
-    const Geometry& g = m_geometry;
+    Geometry g = m_geometry;
+    if (cell) {
+        g.left = cell->left;
+        g.right = cell->right;
+    }
 
     double extraMargin = 0;
     if (doc->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
@@ -184,6 +190,8 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
 
     QTextOption option = textOption(format, direction);
+    if (cell && !format.nonBreakableLines())
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // cells wrap at their width
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -279,6 +287,11 @@ BlockHeights::Entry NoteLayout::estimate() const
 
 double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
 {
+    if (tableDepth(block.blockFormat()) > 0) {
+        const RowSpan row = rowOf(block, index);
+        if (row.first >= 0)
+            return ensureRowLaidOut(row);
+    }
     QTextLayout* layout = block.layout();
     if (block.length() > LongParagraph)
         keepShaped(block, index);
@@ -292,8 +305,8 @@ double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
 
 void NoteLayout::keepShaped(const QTextBlock& block, int index) const
 {
-    const auto it = std::find_if(m_shaped.begin(), m_shaped.end(),
-                                 [index](const Shaped& s) { return s.index == index; });
+    const auto it =
+        std::find_if(m_shaped.begin(), m_shaped.end(), [index](const Shaped& s) { return s.index == index; });
     if (it != m_shaped.end())
         m_shaped.erase(it);
     block.layout()->setCacheEnabled(true);
@@ -341,8 +354,8 @@ void NoteLayout::followShaped(int firstIndex, int oldSpan, int span)
     });
     for (const int i : {firstIndex, firstIndex + span - 1}) {
         const QTextBlock b = doc->findBlockByNumber(i);
-        const bool known = std::any_of(m_shaped.begin(), m_shaped.end(),
-                                       [i](const Shaped& s) { return s.index == i; });
+        const bool known =
+            std::any_of(m_shaped.begin(), m_shaped.end(), [i](const Shaped& s) { return s.index == i; });
         if (b.isValid() && !known && b.layout()->cacheEnabled())
             m_shaped.push_back({i, b.length()});
     }
@@ -408,6 +421,7 @@ QString NoteLayout::layoutSignature() const
 void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument* doc = document();
+    m_rowCache.clear();
     const int blocks = doc->blockCount();
     const bool whole = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
     const Geometry before = m_geometry;
@@ -501,16 +515,19 @@ void NoteLayout::relayoutChanged(const QTextBlock& first, const QTextBlock& last
         if (b == last)
             break;
     }
+    // A change in a table row lays the whole row out again, and paints from its top.
+    const int rowStart = touchRows(firstIndex, firstIndex + span - 1);
+    const bool inRow = rowStart < firstIndex || m_heights.at(firstIndex).height == 0;
 
     // A small change is laid out at once, so that only what moved is painted again.
-    const double top = blockTop(firstIndex);
+    const double top = blockTop(rowStart);
     double height = Everything;
     if (span <= 64) {
         int i = firstIndex;
         for (QTextBlock b = first; b.isValid() && i <= firstIndex + span; b = b.next(), ++i)
             ensureLaidOut(b, i);
         const int after = std::min(firstIndex + span + 1, m_heights.count());
-        if (m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
+        if (!inRow && m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
             height = m_heights.top(after) - m_heights.top(firstIndex);
     }
     if (m_outdated > 0)
@@ -569,7 +586,21 @@ bool NoteLayout::layoutSlice(int budgetMs, bool exact)
             m_outdated = 0;
             break;
         }
-        if (old.generation != m_generation) {
+        if (old.generation != m_generation && tableDepth(block.blockFormat()) > 0) {
+            // A table row is measured whole: its height on its first paragraph, 0 on the others.
+            m_idleIdleSteps = 0;
+            const RowSpan row = rowOf(block, i);
+            double width = 0;
+            const double height = layOutRow(row, false, &width);
+            double delta =
+                replaceMeasure(row.first, m_heights.at(row.first), {height, float(width), m_generation});
+            for (int k = row.first + 1; k <= row.last; ++k)
+                delta += replaceMeasure(k, m_heights.at(k), {0, 0, m_generation});
+            if (row.first < anchor)
+                shift += delta;
+            block = doc->findBlockByNumber(row.last);
+            i = row.last;
+        } else if (old.generation != m_generation) {
             m_idleIdleSteps = 0;
             BlockHeights::Entry entry{0, 0, m_generation};
             double height = 0;
@@ -642,7 +673,8 @@ QRectF NoteLayout::blockBoundingRect(const QTextBlock& block) const
         return QRectF();
     ensureLaidOut(block, index);
     QTextLayout* layout = block.layout();
-    layout->setPosition(QPointF(m_geometry.left, blockTop(index) + gapAbove(block)));
+    if (!placeInRow(block, index))
+        layout->setPosition(QPointF(m_geometry.left, blockTop(index) + gapAbove(block)));
     if (m_sizePending && !m_idleTimer.isActive())
         const_cast<NoteLayout*>(this)->m_idleTimer.start(0, const_cast<NoteLayout*>(this));
     QRectF rect = layout->boundingRect();
@@ -660,6 +692,11 @@ int NoteLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
     if (index > 0 && point.y() - m_geometry.top <= m_heights.top(index))
         --index;
     const QTextBlock block = doc->findBlockByNumber(index);
+    if (tableDepth(block.blockFormat()) > 0) {
+        const RowSpan row = rowOf(block, index);
+        if (row.first >= 0)
+            return hitRow(row, point, accuracy);
+    }
     const QRectF box = blockBoundingRect(block);
     const QTextLayout* layout = block.layout();
 
@@ -717,6 +754,16 @@ void NoteLayout::draw(QPainter* painter, const PaintContext& context)
     double top = blockTop(index);
     for (QTextBlock block = doc->findBlockByNumber(index); block.isValid() && top <= bottom;
          block = block.next(), ++index) {
+        if (tableDepth(block.blockFormat()) > 0) {
+            const RowSpan row = rowOf(block, index);
+            if (row.first >= 0) {
+                drawRow(painter, context, row, clip, frameWidth);
+                index = row.last;
+                block = doc->findBlockByNumber(index);
+                top = blockTop(index + 1);
+                continue;
+            }
+        }
         ensureLaidOut(block, index);
         block.layout()->setPosition(QPointF(g.left, top + gapAbove(block)));
         drawBlock(painter, context, block, clip, frameWidth);
@@ -789,9 +836,8 @@ bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
                                const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const
 {
     const QTextLayout* layout = block.layout();
-    if (block.length() <= LongParagraph || paintDevice() || layout->lineCount() != 1 ||
-        !clip.isValid() || !layout->preeditAreaText().isEmpty() ||
-        block.textDirection() == Qt::RightToLeft ||
+    if (block.length() <= LongParagraph || paintDevice() || layout->lineCount() != 1 || !clip.isValid() ||
+        !layout->preeditAreaText().isEmpty() || block.textDirection() == Qt::RightToLeft ||
         (layout->textOption().alignment() & Qt::AlignJustify))
         return false;
     const QTextLine line = layout->lineAt(0);

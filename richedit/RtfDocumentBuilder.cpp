@@ -150,8 +150,9 @@ void DocumentBuilder::flushText()
         QString rtf = rtfText(m_text);
         if (m_format.hidden)
             rtf = QLatin1String("{\\v") + QLatin1String(m_format.bold ? "\\b" : "") +
-                  QLatin1String(m_format.italic ? "\\i" : "") + QLatin1String(m_format.underline ? "\\ul" : "") +
-                  QLatin1String(" ") + rtf + QLatin1String("}");
+                  QLatin1String(m_format.italic ? "\\i" : "") +
+                  QLatin1String(m_format.underline ? "\\ul" : "") + QLatin1String(" ") + rtf +
+                  QLatin1String("}");
         (m_inFootnote ? m_footnote : m_kept).append(rtf);
         m_text.clear();
         return;
@@ -180,8 +181,9 @@ void DocumentBuilder::flushText()
         const char32_t code = pair ? QChar::surrogateToUcs4(c, m_text[i + 1].unicode()) : c;
         const Script s = assoc ? scriptOf(code) : Script::Latin;
         char16_t sh = symbols ? symbolToUnicode(face, c)
-                      : listSymbols && c >= 0xF020 && c <= 0xF0FF ? symbolToUnicode(QStringLiteral("Symbol"), c)
-                                                                  : 0;
+                      : listSymbols && c >= 0xF020 && c <= 0xF0FF
+                          ? symbolToUnicode(QStringLiteral("Symbol"), c)
+                          : 0;
         if (sh == c)
             sh = 0;
         const char16_t sym = sh ? c : 0;
@@ -199,7 +201,8 @@ void DocumentBuilder::flushText()
 }
 
 // A symbol character is shown by its Unicode equivalent and kept in the format.
-void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown)
+void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol,
+                                 char16_t shown)
 {
     if (!symbol) {
         insertShown(text, charFormat(withScript(format, Script::Latin)));
@@ -302,14 +305,15 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
     return *m_formats.insert(s, f);
 }
 
-void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end)
+void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end, int cellDepth)
 {
-    endBlock(para, end);
+    endBlock(para, end, cellDepth);
     // The new paragraph starts with this one's format, but not with what this one keeps.
     QTextBlockFormat next = m_cursor.blockFormat();
     next.clearProperty(KeptRtfProperty);
     next.clearProperty(KeptIdProperty);
     next.clearProperty(CellEndProperty);
+    next.clearProperty(TableProperty);
     m_cursor.insertBlock(next);
 }
 
@@ -319,7 +323,7 @@ bool DocumentBuilder::paragraphEmpty()
     return m_cursor.block().length() <= 1 && m_kept.isEmpty();
 }
 
-void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
+void DocumentBuilder::endBlock(const ParaState& para, CellEnd end, int cellDepth)
 {
     flushText();
     if (!m_blockParaSet || !(para == m_blockPara)) {
@@ -332,62 +336,33 @@ void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
         m_blockPara = para;
         m_blockParaSet = true;
     }
-    if (!m_kept.isEmpty() || end != NoCellEnd) {
+    if (!m_kept.isEmpty()) {
         QTextBlockFormat extra;
-        if (!m_kept.isEmpty()) {
-            extra.setProperty(KeptRtfProperty, m_kept);
-            extra.setProperty(KeptIdProperty, newKeptId());
-            m_kept.clear();
-        }
-        if (end != NoCellEnd)
-            extra.setProperty(CellEndProperty, int(end));
+        extra.setProperty(KeptRtfProperty, m_kept);
+        extra.setProperty(KeptIdProperty, newKeptId());
+        m_kept.clear();
         m_cursor.mergeBlockFormat(extra);
     }
-    if (end != NoCellEnd)
-        m_rowHasCell = true;
-    if ((para.inTable || end != NoCellEnd) && m_rowStart < 0)
-        m_rowStart = m_cursor.blockNumber();
-    if (!para.inTable && end == NoCellEnd && m_rowStart >= 0 && m_rowStart < m_cursor.blockNumber()) {
-        // A row that never ended: kept as a row when it has cells, else as plain paragraphs.
-        if (m_rowHasCell)
-            stampRow(m_cursor.blockNumber() - 1, {});
-        m_rowStart = -1;
-        m_rowHasCell = false;
+    if (cellDepth < 0)
+        return; // the document's last paragraph
+    if (cellDepth == 0) {
+        const int nesting = para.inTable ? std::max<int>(para.nesting, 1) : std::max<int>(para.nesting, 0);
+        cellDepth = end != NoCellEnd ? std::max(nesting, 1) : nesting;
     }
+    m_table.paragraph(*m_cursor.document(), m_cursor.blockNumber(), cellDepth, end);
 }
 
-void DocumentBuilder::EndRow(const QList<int>& cells)
+void DocumentBuilder::EndRow(int depth, const TableRow& row)
 {
-    if (m_rowStart < 0 || m_rowStart >= m_cursor.blockNumber())
-        return;
-    stampRow(m_cursor.blockNumber() - 1, cells);
-    m_rowStart = -1;
-    m_rowHasCell = false;
+    m_table.endRow(*m_cursor.document(), depth, row);
 }
 
-// The paragraphs from the row's first to last are a table row; last ends it.
-void DocumentBuilder::stampRow(int last, const QList<int>& cells)
+void DocumentBuilder::Finish(const ParaState& para, const std::vector<TableRow>& rows)
 {
-    QTextDocument* doc = m_cursor.document();
-    QTextBlockFormat row;
-    row.setProperty(TableRowProperty, cellBoundsText(cells));
-    for (int n = m_rowStart; n <= last; ++n) {
-        QTextCursor c(doc->findBlockByNumber(n));
-        QTextBlockFormat f = row;
-        if (n == last)
-            f.setProperty(CellEndProperty, int(RowEnds));
-        c.mergeBlockFormat(f);
-    }
-}
-
-void DocumentBuilder::Finish(const ParaState& para, const QList<int>& cells)
-{
-    endBlock(para, NoCellEnd);
-    // A row cut off by the document's end ends before its last paragraph, which stays a paragraph of
-    // its own: a save of the row then reads back the same.
-    if (m_rowStart >= 0 && m_rowHasCell && m_cursor.blockNumber() - 1 >= m_rowStart)
-        stampRow(m_cursor.blockNumber() - 1, cells);
-    m_rowStart = -1;
+    // The last paragraph is no cell: a row cut off by the document's end ends before it, so that a
+    // save of the row reads back the same.
+    endBlock(para, NoCellEnd, -1);
+    m_table.finish(*m_cursor.document(), rows);
 }
 
 } // namespace Rtf

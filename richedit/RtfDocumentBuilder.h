@@ -3,6 +3,7 @@
 #include "FieldFormat.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
+#include "RtfTableWords.h"
 
 #include <QColor>
 #include <QHash>
@@ -76,6 +77,7 @@ struct ParaState
     int32_t firstIndent = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool inTable = false; // \intbl
+    int8_t nesting = 0;   // \itap: how many tables deep (0 with \intbl: 1)
     int8_t list = 0;      // legacy \pn numbering: ListKind
     bool operator==(const ParaState&) const = default;
 };
@@ -88,7 +90,7 @@ size_t qHash(const CharState& s, size_t seed = 0);
 // changes, so that a multi-byte character split over \'hh escapes and plain bytes decodes whole.
 // Hidden text and footnotes are collected as RTF and put on the next character shown, or on the
 // paragraph when none follows in it (KeptRtfProperty). Table cells end paragraphs of their own;
-// a row's paragraphs get its cell boundaries when the row ends.
+// a row's paragraphs get its definition when the row ends (TableCollector).
 class DocumentBuilder
 {
 public:
@@ -113,11 +115,15 @@ public:
     void beginFootnote();
     void endFootnote(bool endnote);
     bool inFootnote() const { return m_inFootnote; }
-    void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd);
+    // Ends the paragraph; one that ends a cell ends it at cellDepth (\cell: 1, \nestcell: deeper).
+    void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd, int cellDepth = 0);
     // Whether the paragraph being read holds text yet.
     bool paragraphEmpty();
-    void EndRow(const QList<int>& cells);
-    void Finish(const ParaState& para, const QList<int>& cells);
+    // The row of depth ends with the paragraph last ended.
+    void EndRow(int depth, const TableRow& row);
+    // The depth of the paragraph last ended.
+    int lastDepth() const { return m_table.lastDepth(); }
+    void Finish(const ParaState& para, const std::vector<TableRow>& rows);
 
 private:
     void setFormat(const CharState& format);
@@ -127,8 +133,7 @@ private:
     void insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown);
     void insertShown(const QString& text, const QTextCharFormat& format);
     const QTextCharFormat& charFormat(const CharState& format);
-    void endBlock(const ParaState& para, CellEnd end);
-    void stampRow(int last, const QList<int>& cells);
+    void endBlock(const ParaState& para, CellEnd end, int cellDepth);
 
     const Tables& m_tables;
     QTextCursor m_cursor;
@@ -144,8 +149,6 @@ private:
     QString m_kept;       // RTF waiting for the next character shown
     QString m_footnote;   // the footnote being read, as RTF
     bool m_inFootnote = false;
-    int m_rowStart = -1; // the first paragraph of the table row being read
-    bool m_rowHasCell = false;
     struct FieldDefinition
     {
         QList<Field> fields;
@@ -153,6 +156,7 @@ private:
     };
     QHash<int, FieldDefinition> m_fields;
     QSet<int> m_shownFields;
+    TableCollector m_table;
 };
 
 } // namespace Rtf

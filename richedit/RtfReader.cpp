@@ -6,6 +6,7 @@
 #include "RtfControlWords.h"
 #include "RtfDocumentBuilder.h"
 #include "RtfFields.h"
+#include "RtfTableWords.h"
 #include "RtfTokenizer.h"
 
 #include <QTextBlock>
@@ -55,6 +56,7 @@ struct GroupState
     enum class FieldPart : uint8_t { None, Group, Instruction, Result } fieldPart = FieldPart::None;
     bool opensField = false;
     uint8_t opensBookmark = 0; // 1 start, 2 end
+    bool nestProps = false;   // inside \nesttableprops: row words define the nested row
     // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
     enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
@@ -271,7 +273,7 @@ private:
     void appendChar(char16_t ch);
     CharState shownFormat();
     void listMark();
-    void endParagraph(CellEnd end = NoCellEnd);
+    void endParagraph(CellEnd end = NoCellEnd, int cellDepth = 0);
     void groupOpen();
     void groupClose();
     // Control words, by kind; the functions after each kind's are its parts.
@@ -279,7 +281,9 @@ private:
     void flagWord(Word word);
     bool characterSetWord(Word word);
     void textFlag(Word word, GroupState& s);
-    void endRow(const GroupState& s);
+    void endRow(const GroupState& s, int depth);
+    int nestedDepth();
+    int rowDepth(const GroupState& s) { return s.nestProps ? nestedDepth() : 1; }
     void toggleWord(Word word, bool on);
     void valueWord(Word word, const RtfTokenizer::Token& t);
     bool documentValue(Word word, int32_t param);
@@ -338,9 +342,9 @@ private:
     int32_t m_listCounter = 0;
     bool m_lastNumbered = false;
     bool m_endnote = false;
-    QList<int> m_cells; // \cellx of the table row being read, in twips
     FieldReader m_fields{m_builder};
     std::string m_bookmark; // the name of the bookmark being read
+    RowDefinitions m_rows; // the table rows being defined
 };
 
 void Reader::Run()
@@ -397,7 +401,7 @@ void Reader::Run()
     }
     while (m_stack.size() > 2)
         groupClose(); // a truncated document: its footnote or list still ends
-    m_builder.Finish(paragraphFormat(), m_cells);
+    m_builder.Finish(paragraphFormat(), m_rows.rows());
 }
 
 void Reader::groupOpen()
@@ -517,14 +521,14 @@ void Reader::listMark()
     m_builder.AppendChar('\t', f);
 }
 
-void Reader::endParagraph(CellEnd end)
+void Reader::endParagraph(CellEnd end, int cellDepth)
 {
     if (m_builder.inFootnote()) {
         m_builder.Keep(QStringLiteral("\\par "));
         return;
     }
     m_lastNumbered = paragraphFormat().list == NumberedList && m_paragraphShown;
-    m_builder.EndParagraph(paragraphFormat(), end);
+    m_builder.EndParagraph(paragraphFormat(), end, cellDepth);
     m_paraSet = false;
     m_paragraphShown = false;
     m_hasListText = false;
@@ -785,44 +789,50 @@ void Reader::textFlag(Word word, GroupState& s)
     case Word::FootnoteMark:
         m_builder.Keep(QStringLiteral("{\\super\\chftn}"));
         break;
-    case Word::RowDefaults:
-        m_cells.clear();
-        break;
     case Word::Par:
-    case Word::NestRow:
         // A hidden paragraph mark still ends its paragraph: the text around it is not glued together.
         endParagraph();
         break;
     case Word::Cell:
+    case Word::NestCell:
         if (s.footnote)
             appendChar('\t');
         else
-            endParagraph(CellEnds);
+            endParagraph(CellEnds, word == Word::Cell ? 1 : nestedDepth());
         break;
     case Word::Row:
-        endRow(s);
+    case Word::NestRow:
+        endRow(s, word == Word::Row ? 1 : nestedDepth());
         break;
     case Word::Line:
         appendChar(QChar::LineSeparator);
         break;
     case Word::Tab:
-    case Word::NestCell:
         appendChar('\t');
         break;
     default:
+        m_rows.flag(word, rowDepth(s));
         break;
     }
 }
 
-void Reader::endRow(const GroupState& s)
+// The depth of a nested table's cell or row: the paragraph's, at least 2.
+int Reader::nestedDepth()
+{
+    const ParaState& p = paragraphFormat();
+    return std::clamp<int>(p.nesting, 2, MaxTableDepth);
+}
+
+void Reader::endRow(const GroupState& s, int depth)
 {
     if (s.footnote) {
         endParagraph();
         return;
     }
-    if (!m_builder.paragraphEmpty())
-        endParagraph(CellEnds); // the row's last cell lacks its \cell
-    m_builder.EndRow(m_cells);
+    // The row's last cell lacks its \cell, or a nested table ends its cell.
+    if (!m_builder.paragraphEmpty() || m_builder.lastDepth() > depth)
+        endParagraph(CellEnds, depth);
+    m_builder.EndRow(depth, m_rows.row(depth));
 }
 
 // Character formats switched on, or off by parameter 0: read in the text and in the style sheet.
@@ -941,11 +951,8 @@ void Reader::textValue(Word word, int32_t param, GroupState& s)
         if (const auto it = m_charStyles.find(param); it != m_charStyles.end())
             overlay(s.chr, it->second.chr);
         break;
-    case Word::CellX:
-        if (m_cells.size() < 64)
-            m_cells.append(clampParam(param, -maxTwips, maxTwips));
-        break;
     default:
+        m_rows.value(word, param, rowDepth(s), m_tables.colors);
         break;
     }
 }
@@ -1154,7 +1161,9 @@ void Reader::listMarkText(Word word, GroupState& s)
 // \ud outside \upr, is read as the text around it.
 void Reader::textDestination(Word word, GroupState& s)
 {
-    if (word == Word::ListNumber) {
+    if (word == Word::NestTableProps) {
+        s.nestProps = true; // its text is shown, as LibreOffice shows it
+    } else if (word == Word::ListNumber) {
         s.destination = Destination::ListNumber;
         s.opensList = true;
         m_list = ListNumbering{};
@@ -1206,6 +1215,7 @@ bool Reader::paragraphFlag(Word word, GroupState& s)
     switch (word) {
     case Word::Pard:
         p = ParaState{};
+        m_rows.paragraphWord();
         break;
     case Word::AlignLeft:
         p.alignment = Qt::AlignLeft;
@@ -1242,6 +1252,9 @@ bool Reader::paragraphValue(Word word, int32_t param, GroupState& s)
         break;
     case Word::FirstIndent:
         p.firstIndent = clampParam(param, -maxTwips, maxTwips);
+        break;
+    case Word::NestingDepth:
+        p.nesting = int8_t(clampParam(param, 0, MaxTableDepth));
         break;
     default:
         return false;

@@ -4,6 +4,7 @@
 #include "FieldFormat.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
+#include "TableFormat.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,9 +64,12 @@ public:
     QByteArray Run();
 
 private:
-    void block(const QTextBlock& block, bool inTable);
-    void blockEnd(const QTextBlock& block, bool last, bool& inRow);
+    void block(const QTextBlock& block, int depth);
+    void blockEnd(const QTextBlock& block, bool last, int depth);
     void rowStart(const QTextBlock& first);
+    void rowEnd(const QTextBlock& last, int depth);
+    void rowDefinition(const TableRow& row, int cells);
+    void border(const char* edge, const TableBorder& border);
     void kept(const QTextFormat& f);
     void fields(const QTextCharFormat& f);
     void closeFields(size_t keep);
@@ -105,7 +109,9 @@ private:
     RunFormat m_run;
     bool m_runStarted = false;
     bool m_unicode = false;
-    QSet<int> m_keptWritten; // ids of the kept pieces already written
+    QSet<int> m_keptWritten;  // ids of the kept pieces already written
+    bool m_inRow = false;     // an outermost table row is being written
+    std::vector<int> m_cells; // per depth: the cells of the open row written so far
     // The fields whose results are being written, outermost first, with the run format in force
     // where each opened (closing its group brings it back).
     struct OpenField
@@ -117,9 +123,9 @@ private:
     std::vector<OpenField> m_fields;
 };
 
-bool isTableBlock(const QTextBlock& b)
+int depthOf(const QTextBlock& b)
 {
-    return b.isValid() && b.blockFormat().hasProperty(TableRowProperty);
+    return b.isValid() ? tableDepth(b.blockFormat()) : 0;
 }
 
 int cellEnd(const QTextBlock& b)
@@ -181,11 +187,11 @@ RunFormat Writer::runFormat(const QTextCharFormat& f)
     const int codePage = CodePage::fromCharset(charset);
     // A symbol face named without its character set reads its bytes as symbols (see the reader), so
     // only its symbol characters may go out as bytes.
-    r.spelling = charset < 0 && isSymbolFace(family)           ? Spelling::Symbol
+    r.spelling = charset < 0 && isSymbolFace(family)         ? Spelling::Symbol
                  : charset < 0 || codePage == CodePage::Ansi ? Spelling::Ansi
-                 : codePage == 0                           ? Spelling::Unicode
-                 : codePage == CodePage::Symbol            ? Spelling::Symbol
-                                                           : Spelling::Foreign;
+                 : codePage == 0                             ? Spelling::Unicode
+                 : codePage == CodePage::Symbol              ? Spelling::Symbol
+                                                             : Spelling::Foreign;
     r.halfPoints = int(std::lround(formatPoints(f, m_defaultFont) * 2));
     r.offset = f.intProperty(OffsetProperty);
     r.bold = f.fontWeight() >= QFont::DemiBold;
@@ -422,30 +428,21 @@ void Writer::closeFields(size_t keep)
     }
 }
 
-// A table row's definition: its cells' right boundaries, as many as the row has cells.
+// An outermost row's definition before its cells: as many cells as the row has.
 void Writer::rowStart(const QTextBlock& first)
 {
     int cells = 0;
-    for (QTextBlock b = first; isTableBlock(b); b = b.next()) {
+    for (QTextBlock b = first; depthOf(b) >= 1; b = b.next()) {
+        if (depthOf(b) != 1)
+            continue;
         const int end = cellEnd(b);
-        if (end != NoCellEnd || !isTableBlock(b.next()))
+        if (end != NoCellEnd || depthOf(b.next()) < 1)
             ++cells;
         if (end == RowEnds)
             break;
     }
-    const QList<int> bounds = cellBounds(first.blockFormat());
-    word("\\trowd");
-    int x = 0, width = 1440;
-    for (int i = 0; i < cells; ++i) {
-        if (i < bounds.size()) {
-            width = bounds[i] - x;
-            x = bounds[i];
-        } else {
-            x += std::max(width, 1); // a cell more than the row had: as wide as the one before
-        }
-        word("\\cellx");
-        number(x);
-    }
+    const TableNesting rows = tableNesting(first.blockFormat());
+    rowDefinition(rows.empty() ? TableRow{} : rows.front(), cells);
     m_body.append("\r\n");
 }
 
@@ -456,7 +453,101 @@ QList<Field> firstFields(const QTextBlock& b)
     return b.isValid() && !it.atEnd() ? fieldsOf(it.fragment().charFormat()) : QList<Field>();
 }
 
-void Writer::blockEnd(const QTextBlock& b, bool last, bool& inRow)
+void Writer::border(const char* edge, const TableBorder& b)
+{
+    static const char* const styles[] = {"\\brdrnone", "\\brdrs",    "\\brdrdb",
+                                         "\\brdrdot",  "\\brdrdash", "\\brdrth"};
+    if (b.style == TableBorder::None)
+        return;
+    word(edge);
+    word(styles[b.style]);
+    if (b.width) {
+        word("\\brdrw");
+        number(b.width);
+    }
+    if (b.color.isValid()) {
+        word("\\brdrcf");
+        number(colorIndex(b.color));
+    }
+}
+
+// \trowd and the row's words, and the cells' words with their right boundaries; a cell more than the
+// definition has is as wide as the one before.
+void Writer::rowDefinition(const TableRow& row, int cells)
+{
+    const auto value = [this](const char* w, int64_t n) {
+        word(w);
+        number(n);
+    };
+    word("\\trowd");
+    if (row.gap)
+        value("\\trgaph", row.gap);
+    if (row.left)
+        value("\\trleft", row.left);
+    if (row.alignment & Qt::AlignHCenter)
+        word("\\trqc");
+    else if (row.alignment & Qt::AlignRight)
+        word("\\trqr");
+    if (row.height)
+        value("\\trrh", row.height);
+    if (row.header)
+        word("\\trhdr");
+    static const char* const pads[][2] = {{"\\trpaddl", "\\trpaddfl3"},
+                                          {"\\trpaddt", "\\trpaddft3"},
+                                          {"\\trpaddr", "\\trpaddfr3"},
+                                          {"\\trpaddb", "\\trpaddfb3"}};
+    for (int i = 0; i < 4; ++i) {
+        if (row.padding[i] >= 0) {
+            value(pads[i][0], row.padding[i]);
+            word(pads[i][1]);
+        }
+    }
+    static const char* const rowEdges[] = {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb",
+                                           "\\trbrdrr", "\\trbrdrh", "\\trbrdrv"};
+    for (int i = 0; i < 6; ++i)
+        border(rowEdges[i], row.borders[i]);
+    static const char* const cellEdges[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+    int x = 0, width = 1440;
+    for (int i = 0; i < cells; ++i) {
+        TableCell cell;
+        if (size_t(i) < row.cells.size()) {
+            cell = row.cells[size_t(i)];
+            width = cell.bound - x;
+            x = cell.bound;
+        } else {
+            x += std::max(width, 1);
+        }
+        if (cell.vertical != CellMerge::None)
+            word(cell.vertical == CellMerge::First ? "\\clvmgf" : "\\clvmrg");
+        if (cell.horizontal != CellMerge::None)
+            word(cell.horizontal == CellMerge::First ? "\\clmgf" : "\\clmrg");
+        if (cell.alignment != CellAlignment::Top)
+            word(cell.alignment == CellAlignment::Center ? "\\clvertalc" : "\\clvertalb");
+        for (int e = 0; e < 4; ++e)
+            border(cellEdges[e], cell.borders[e]);
+        if (cell.shading.isValid())
+            value("\\clcbpat", colorIndex(cell.shading));
+        value("\\cellx", x);
+    }
+}
+
+// The end of a row at depth: \row after an outermost row's last cell, a nested row's definition and
+// \nestrow after a nested one's.
+void Writer::rowEnd(const QTextBlock& last, int depth)
+{
+    if (depth == 1) {
+        word("\\cell\\row\r\n");
+        m_inRow = false;
+        return;
+    }
+    word("\\nestcell{\\*\\nesttableprops");
+    const TableNesting rows = tableNesting(last.blockFormat());
+    const int cells = m_cells.size() >= size_t(depth) ? m_cells[size_t(depth - 1)] + 1 : 1;
+    rowDefinition(rows.size() >= size_t(depth) ? rows[size_t(depth - 1)] : TableRow{}, cells);
+    word("\\nestrow}{\\nonesttables\\par}\r\n");
+}
+
+void Writer::blockEnd(const QTextBlock& b, bool last, int depth)
 {
     kept(b.blockFormat());
     // A field that goes on in the next paragraph keeps this paragraph's end in its result.
@@ -475,28 +566,47 @@ void Writer::blockEnd(const QTextBlock& b, bool last, bool& inRow)
         word("\\up0");
         m_run.offset = 0;
     }
-    if (inRow) {
-        closeFields(0); // a field ends with its cell
-        const int end = cellEnd(b);
-        const bool rowGoesOn = end != RowEnds && isTableBlock(b.next());
-        if (end == NoCellEnd && rowGoesOn)
+    if (depth == 0) {
+        if (!last)
             word("\\par\r\n");
-        else if (rowGoesOn)
-            word("\\cell\r\n");
-        else {
-            word("\\cell\\row\r\n");
-            inRow = false;
-        }
         return;
     }
-    if (!last)
+    closeFields(0); // a field ends with its cell
+    if (m_cells.size() < size_t(depth))
+        m_cells.resize(size_t(depth), 0);
+    const int end = cellEnd(b);
+    const int next = depthOf(b.next());
+    const bool rowGoesOn = end != RowEnds && next >= depth;
+    if (end == NoCellEnd && rowGoesOn) {
         word("\\par\r\n");
+    } else if (rowGoesOn) {
+        word(depth == 1 ? "\\cell\r\n" : "\\nestcell\r\n");
+        ++m_cells[size_t(depth - 1)];
+    } else {
+        rowEnd(b, depth);
+        m_cells[size_t(depth - 1)] = 0;
+    }
+    // Rows around that end here too: their cells end with a paragraph of their own depth.
+    for (int d = depth - 1; d > next && d >= 1; --d) {
+        word("\\pard\\intbl");
+        if (d > 1) {
+            word("\\itap");
+            number(d);
+        }
+        m_body.append(' ');
+        rowEnd(b, d);
+        m_cells[size_t(d - 1)] = 0;
+    }
 }
 
-void Writer::block(const QTextBlock& b, bool inTable)
+void Writer::block(const QTextBlock& b, int depth)
 {
     const QTextBlockFormat bf = b.blockFormat();
-    word(inTable ? "\\pard\\intbl" : "\\pard");
+    word(depth > 0 ? "\\pard\\intbl" : "\\pard");
+    if (depth > 1) {
+        word("\\itap");
+        number(depth);
+    }
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignRight)
         word("\\qr");
@@ -608,15 +718,15 @@ void Writer::header(QByteArray& out)
 QByteArray Writer::Run()
 {
     m_body.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 256);
-    bool inRow = false;
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
-        if (!inRow && isTableBlock(b)) {
+        const int depth = depthOf(b);
+        if (!m_inRow && depth > 0) {
             closeFields(0);
             rowStart(b);
-            inRow = true;
+            m_inRow = true;
         }
-        block(b, inRow);
-        blockEnd(b, !b.next().isValid(), inRow);
+        block(b, depth);
+        blockEnd(b, !b.next().isValid(), depth);
     }
     closeFields(0);
     QByteArray out;

@@ -481,6 +481,8 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     FollowSelection follow(m_followSelection);
+    if (tableKey(event))
+        return;
     QTextEdit::keyPressEvent(event);
 }
 

@@ -136,6 +136,12 @@ private:
     void keepPastedPictures(int from, int to, const QMimeData* source);
     // Inserts pasted HTML at cursor as the note's own paragraphs (no Qt tables, lists or frames).
     void pasteHtml(QTextCursor& cursor, const QString& html);
+    // Keys in tables (TRichEditTables.cpp): Tab and Shift+Tab to the next or previous cell, Up and Down
+    // to the line above or below on screen, Enter a new paragraph in the cell. Returns whether handled.
+    bool tableKey(QKeyEvent* event);
+    bool moveVertically(bool up, bool select);
+    double m_verticalX = 0; // where Up and Down keep the caret, while they move it
+    int m_verticalAt = -1;  // the position they moved it to
 
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
     // Set while a selection change may hand the selection to the X11 selection: its data then

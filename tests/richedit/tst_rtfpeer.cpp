@@ -154,6 +154,8 @@ private slots:
     void weReadPeerFormats();
     void peerShowsTheSameWordsAfterOurSave_data();
     void peerShowsTheSameWordsAfterOurSave();
+    void peerShowsTheSameTablesAfterOurSave_data();
+    void peerShowsTheSameTablesAfterOurSave();
 };
 
 bool TestRtfPeer::convert(const QString& to, const QStringList& files, const QStringList& extra)
@@ -272,9 +274,10 @@ void TestRtfPeer::initTestCase()
     // Files of other programs' constructs, as they are and as we save them: our fixtures and the
     // small outside files of other RTF readers' test suites.
     QStringList fixtures;
-    const QList<QPair<QString, QString>> folders{{QStringLiteral(FIXTURES_DIR), QString()},
-                                                 {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
-                                                 {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
+    const QList<QPair<QString, QString>> folders{
+        {QStringLiteral(FIXTURES_DIR), QString()},
+        {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
+        {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
     for (const auto& [folder, prefix] : folders) {
         for (const QString& file : QDir(folder).entryList({u"*.rtf"_qs}, QDir::Files)) {
             const QString name = prefix + file.chopped(4);
@@ -434,7 +437,8 @@ void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
     QFETCH(QString, name);
     const auto words = [this](const QString& file) {
         QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
-        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        html.remove(
+            QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
         html.replace(QRegularExpression(u"<[^>]*>"_qs), u" "_qs);
         const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
         QStringList out;
@@ -450,10 +454,47 @@ void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
         // Its rows define one cell boundary for four cells: LibreOffice shows the first cell of each
         // row only. Our save gives every cell a boundary, so LibreOffice shows all of them.
         QCOMPARE(before, (QStringList{u"A"_qs, u"E"_qs}));
-        QCOMPARE(after, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
+        QCOMPARE(after,
+                 (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
         return;
     }
     QCOMPARE(after, before);
+}
+
+// The tables LibreOffice shows of a file, before and after our save: tables (nested ones inside their
+// cell), rows, cells with their spans, widths, vertical alignment, shading and borders.
+void TestRtfPeer::peerShowsTheSameTablesAfterOurSave_data()
+{
+    peerShowsTheSameWordsAfterOurSave_data();
+}
+
+void TestRtfPeer::peerShowsTheSameTablesAfterOurSave()
+{
+    QFETCH(QString, name);
+    const auto tables = [this](const QString& file) {
+        const QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
+        static const QRegularExpression tag(u"<(/?)(table|tr|td)(\\s[^>]*)?>"_qs);
+        static const QRegularExpression attribute(u"(colspan|rowspan|width|bgcolor|valign)=\"([^\"]*)\""_qs);
+        static const QRegularExpression border(u"border[-a-z]*: [^;\"]*"_qs);
+        QStringList out;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString line = m.captured(1) + m.captured(2);
+            const QString attributes = m.captured(3);
+            for (auto a = attribute.globalMatch(attributes); a.hasNext();)
+                line += u' ' + a.next().captured();
+            for (auto b = border.globalMatch(attributes); b.hasNext();)
+                line += u' ' + b.next().captured();
+            out << line;
+        }
+        return out;
+    };
+    const QStringList before = tables(u"fixture-"_qs + name);
+    // Rows with more cells than boundaries: LibreOffice drops the cells beyond (and their text), our
+    // save gives every cell a boundary, so LibreOffice shows all of them.
+    if (name == u"pandoc-table_simple"_qs || name == u"striprtf-r-table-libre"_qs)
+        QSKIP("a row with more cells than boundaries");
+    QCOMPARE(tables(u"resaved-"_qs + name), before);
 }
 
 QTEST_MAIN(TestRtfPeer)

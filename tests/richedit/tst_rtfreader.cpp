@@ -49,6 +49,8 @@ private slots:
     void keptContent_data();
     void keptContent();
     void tableCells();
+    void tableRows_data();
+    void tableRows();
 };
 
 void TestRtfReader::text_data()
@@ -107,7 +109,7 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 {\\loch\\f0 a\\*\\cs7\\cf0 b}c{\\*\\cs8 x}d}") << u"abcd"_qs;
     QTest::newRow("a star before text inside a group") << QByteArray("{\\rtf1 {a\\*b}c}") << u"abc"_qs;
     QTest::newRow("nested-table fallback not shown twice")
-        << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\tc"_qs;
+        << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\nc"_qs;
     QTest::newRow("list text with a Symbol bullet")
         << QByteArray(
                "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}Item"
@@ -385,8 +387,9 @@ void TestRtfReader::outsideConstructs_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("paragraphs"); // per paragraph "alignment li=… ri=… fi=…"; empty: not checked
-    QTest::addColumn<QString>("marker");         // the format of its first character is checked
+    QTest::addColumn<QStringList>(
+        "paragraphs");                   // per paragraph "alignment li=… ri=… fi=…"; empty: not checked
+    QTest::addColumn<QString>("marker"); // the format of its first character is checked
     QTest::addColumn<QString>("format");
     const QString arial = u"font=Arial size=12"_qs;
     QTest::newRow("hidden text is kept, not shown")
@@ -406,14 +409,15 @@ void TestRtfReader::outsideConstructs_data()
         << QStringList{u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs}
         << u"Titel"_qs << u"font=Arial size=10 bold"_qs;
     QTest::newRow("formats of a character style")
-        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs << QStringList{} << u"Code"_qs
-        << u"font=Courier New size=12 italic"_qs;
+        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs << QStringList{}
+        << u"Code"_qs << u"font=Courier New size=12 italic"_qs;
     QTest::newRow("legacy list marks made from their numbering")
         << u"legacy-list.rtf"_qs
         << u"•\tErster Punkt\n•\tZweiter Punkt\n1.\tEins\n2.\tZwei\n3.\tDrei mit Listentext\n"
            u"•\tListenpunkt in Arial\n"_qs
-        << QStringList{u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
-                       u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
+        << QStringList{u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
+                       u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
+                       u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
                        u"left li=0 ri=0 fi=0"_qs}
         << u"•"_qs << u"font=Symbol size=12 charset=2"_qs;
     QTest::newRow("a charset beyond 255 reads in the document's Mac code page")
@@ -429,9 +433,9 @@ void TestRtfReader::outsideConstructs_data()
                               << u"font=Arial size=12 charset=204"_qs;
     QTest::newRow("table cells keep their own alignment")
         << u"table.rtf"_qs << u"links\nmitte\nrechts\nA\nzweiter Absatz\nB\nC\nNach der Tabelle\n"_qs
-        << QStringList{u"left li=0 ri=0 fi=0"_qs,  u"center li=0 ri=0 fi=0"_qs, u"right li=0 ri=0 fi=0"_qs,
-                       u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
-                       u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs}
+        << QStringList{u"left li=0 ri=0 fi=0"_qs,   u"center li=0 ri=0 fi=0"_qs, u"right li=0 ri=0 fi=0"_qs,
+                       u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
+                       u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs}
         << u"mitte"_qs << arial;
 }
 
@@ -471,13 +475,15 @@ void TestRtfReader::keptContent_data()
         << QByteArray("{\\rtf1 a{\\v b}c}") << QStringList{u"c> {\\v b}"_qs};
     QTest::newRow("hidden text toggled off")
         << QByteArray("{\\rtf1 a\\v b\\v0 c}") << QStringList{u"c> {\\v b}"_qs};
-    QTest::newRow("plain ends hidden text") << QByteArray("{\\rtf1 \\v a\\plain b}") << QStringList{u"b> {\\v a}"_qs};
+    QTest::newRow("plain ends hidden text")
+        << QByteArray("{\\rtf1 \\v a\\plain b}") << QStringList{u"b> {\\v a}"_qs};
     QTest::newRow("bold hidden text, escapes and Unicode")
         << QByteArray("{\\rtf1 {\\v\\b \\{x\\}\\tab\\'e4\\u8364?}c}")
         << QStringList{u"c> {\\v\\b \\{x\\}\\tab \\u228 ?\\u8364 ?}"_qs};
     QTest::newRow("hidden text at a paragraph's end")
         << QByteArray("{\\rtf1 a{\\v b}\\par c}") << QStringList{u"¶0 {\\v b}"_qs};
-    QTest::newRow("hidden text at the document's end") << QByteArray("{\\rtf1 a{\\v b}}") << QStringList{u"¶0 {\\v b}"_qs};
+    QTest::newRow("hidden text at the document's end")
+        << QByteArray("{\\rtf1 a{\\v b}}") << QStringList{u"¶0 {\\v b}"_qs};
     QTest::newRow("a footnote with its marks")
         << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note\\par two}.}")
         << QStringList{u".> {\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} Note\\par two}"_qs};
@@ -487,8 +493,8 @@ void TestRtfReader::keptContent_data()
         << QByteArray("{\\rtf1 a{\\footnote N") << QStringList{u"¶0 {\\footnote\\pard\\plain N}"_qs};
     QTest::newRow("hidden text in a footnote is the footnote's")
         << QByteArray("{\\rtf1 a{\\footnote {\\v N}}b}") << QStringList{u"b> {\\footnote\\pard\\plain N}"_qs};
-    QTest::newRow("two pieces in a row") << QByteArray("{\\rtf1 a{\\v x}b{\\v x}c}")
-                                         << QStringList{u"b> {\\v x}"_qs, u"c> {\\v x}"_qs};
+    QTest::newRow("two pieces in a row")
+        << QByteArray("{\\rtf1 a{\\v x}b{\\v x}c}") << QStringList{u"b> {\\v x}"_qs, u"c> {\\v x}"_qs};
 }
 
 void TestRtfReader::keptContent()
@@ -525,10 +531,8 @@ void TestRtfReader::tableCells()
                               this);
     QVERIFY(doc);
     QStringList cells;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        cells << u"%1 [%2] %3"_qs.arg(b.text(), b.blockFormat().stringProperty(TableRowProperty))
-                     .arg(b.blockFormat().intProperty(CellEndProperty));
-    }
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        cells << describeTableParagraph(b);
     // A paragraph in a table that no \cell or \row ends (F) is a plain paragraph.
     QCOMPARE(cells, (QStringList{u"A [1000 2500] 0"_qs, u"B [1000 2500] 1"_qs, u"C [1000 2500] 2"_qs,
                                  u"D [900] 2"_qs, u"E [] 0"_qs, u"F [] 0"_qs, u"G [] 0"_qs}));
@@ -537,7 +541,92 @@ void TestRtfReader::tableCells()
     QVERIFY(cut);
     QCOMPARE(documentText(*cut), u"A\nB"_qs);
     QCOMPARE(cut->firstBlock().blockFormat().intProperty(CellEndProperty), int(RowEnds));
-    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableRowProperty));
+    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableProperty));
+}
+
+// The words of rows and cells, nested tables, and what is no table word.
+void TestRtfReader::tableRows_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("paragraphs"); // text [rows, outermost first] cell end
+    QTest::addColumn<bool>("full");              // whole row definitions, else the bounds
+    const QByteArray colors = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+    QTest::newRow("row words, cell borders, shading, alignment, merges")
+        << colors +
+               "\\trowd\\trgaph108\\trleft-108\\trqc\\trrh400\\trhdr\\trpaddl100\\trpaddfl3\\trpaddr50"
+               "\\trpaddfr0\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrdot"
+               "\\clbrdrl\\brdrdb\\brdrw15\\brdrcf1\\clcbpat2\\clvertalc\\cellx1000"
+               "\\clmgf\\clbrdrb\\brdrdash\\clvertalb\\cellx2000\\clmrg\\clbrdrr\\brdrth\\brdrnone\\cellx3000"
+               "\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard D"
+        << QStringList{u"A [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 1"_qs,
+                       u"B [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 1"_qs,
+                       u"C [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 2"_qs,
+                       u"D [] 0"_qs}
+        << true;
+    QTest::newRow("vertical merge, shading in percent, each row its own")
+        << colors + "\\trowd\\clvmgf\\clshdng2500\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+                    "\\trowd\\clvmrg\\cellx1000\\clcbpat1\\clcfpat2\\clshdng5000\\cellx2000"
+                    "\\pard\\intbl\\cell C\\cell\\row\\pard"
+        << QStringList{u"A [ | 1000 shading=#bfbfbf vmerge-first | 2000] 1"_qs,
+                       u"B [ | 1000 shading=#bfbfbf vmerge-first | 2000] 2"_qs,
+                       u" [ | 1000 vmerge | 2000 shading=#800080] 1"_qs,
+                       u"C [ | 1000 vmerge | 2000 shading=#800080] 2"_qs, u" [] 0"_qs}
+        << true;
+    QTest::newRow("paragraph borders are no cell borders")
+        << QByteArray("\\trowd\\clbrdrt\\brdrs\\cellx1000\\pard\\intbl\\brdrb\\brdrdb A\\cell\\row\\pard")
+        << QStringList{u"A [ | 1000 t=single] 2"_qs, u" [] 0"_qs} << true;
+    // As Word writes a table in a cell: the nested row's definition follows its cells.
+    QTest::newRow("a nested table")
+        << QByteArray(
+               "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 vor\\par"
+               "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000"
+               "\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell rechts\\cell"
+               "{\\trowd\\cellx3000\\cellx6000\\row}\\pard nach")
+        << QStringList{u"vor [3000 6000] 0"_qs,           u"x [3000 6000 / 1000 2000] 1"_qs,
+                       u"y [3000 6000 / 1000 2000] 2"_qs, u" [3000 6000] 1"_qs,
+                       u"rechts [3000 6000] 2"_qs,        u"nach [] 0"_qs}
+        << false;
+    QTest::newRow("a nested row whose cell has no paragraph after it")
+        << QByteArray(
+               "\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx900"
+               "\\nestrow}\\row\\pard nach")
+        << QStringList{u"x [3000 / 900] 2"_qs, u" [3000] 2"_qs, u"nach [] 0"_qs} << false;
+    QTest::newRow("text in the nested row's properties is shown")
+        << QByteArray("\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops sichtbar"
+                      "\\trowd\\cellx900\\nestrow}\\pard\\intbl\\cell\\row\\pard")
+        << QStringList{u"x [3000 / 900] 1"_qs, u"sichtbar [3000 / 900] 2"_qs, u" [3000] 2"_qs, u" [] 0"_qs}
+        << false;
+    QTest::newRow("a nested cell outside any row keeps its text")
+        << QByteArray("\\pard a\\nestcell b\\par c") << QStringList{u"a [] 0"_qs, u"b [] 0"_qs, u"c [] 0"_qs}
+        << false;
+    QTest::newRow("a nested row that never ends belongs to its cell")
+        << QByteArray("\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\par\\pard\\intbl y\\cell\\row\\pard")
+        << QStringList{u"x [3000] 0"_qs, u"y [3000] 2"_qs, u" [] 0"_qs} << false;
+}
+
+void TestRtfReader::tableRows()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, paragraphs);
+    QFETCH(bool, full);
+    QTextDocument* doc = read("{\\rtf1 " + rtf + "}", this);
+    QVERIFY(doc);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        got << describeTableParagraph(b, full);
+    QCOMPARE(got, paragraphs);
 }
 
 QTEST_MAIN(TestRtfReader)

@@ -237,10 +237,8 @@ QStringList keptContents(const QTextDocument& doc)
     QStringList out = contents(doc);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        out << u"paragraph %1 row [%2] cell end %3 kept %4"_qs.arg(b.blockNumber())
-                   .arg(bf.stringProperty(TableRowProperty))
-                   .arg(bf.intProperty(CellEndProperty))
-                   .arg(bf.stringProperty(KeptRtfProperty));
+        out << u"paragraph %1 %2 kept %3"_qs.arg(b.blockNumber())
+                   .arg(describeTableParagraph(b, true), bf.stringProperty(KeptRtfProperty));
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().hasProperty(KeptRtfProperty))
                 out << it.fragment().text() + u" kept "_qs + it.fragment().charFormat().stringProperty(KeptRtfProperty);
@@ -273,6 +271,14 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold_data()
         << QStringList{"\\trowd\\cellx2000\\cellx4000\\cellx6000\r\n\\pard\\intbl \\plain\\f1\\fs24 links\\cell\r\n",
                        "\\pard\\intbl\\qc mitte\\cell", "\\pard\\intbl\\qr rechts\\cell\\row", "\\pard\\intbl A\\par",
                        "\\pard\\intbl zweiter Absatz\\cell", "\\pard\\intbl\\qc C\\cell\\row\r\n\\pard Nach"};
+    QTest::newRow("rows with gaps, padding, borders, shading, merges and a nested table")
+        << u"table-words.rtf"_qs
+        << QStringList{"\\trowd\\trgaph108\\trleft-108\\trhdr\\trpaddl108\\trpaddfl3\\trpaddr108\\trpaddfr3\\clbrdrt\\brdrs"
+                       "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat1\\cellx2000",
+                       "\\clmgf\\clbrdrt", "\\clmrg\\clbrdrt", "\\clvmgf\\clvertalc", "\\clbrdrb\\brdrdb\\brdrw30\\brdrcf2",
+                       "\\clvmrg\\clbrdrt",
+                       "\\pard\\intbl\\itap2 innen 2\\nestcell{\\*\\nesttableprops\\trowd\\trgaph108\\clbrdrt",
+                       "\\cellx2800\\nestrow}{\\nonesttables\\par}\r\n\\pard\\intbl darunter\\cell"};
     QTest::newRow("raised text closed before each paragraph's end")
         << u"raised-end.rtf"_qs
         << QStringList{"\\super 2\\nosupersub\\par", "\\sub 2\\nosupersub\\par", "\\up6 hoch\\up0\\par"};

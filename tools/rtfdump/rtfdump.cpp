@@ -7,6 +7,7 @@
 #include "RichEditFormat.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
+#include "TableFormat.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -58,8 +59,9 @@ int main(int argc, char** argv)
             for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++index) {
                 const QTextBlockFormat bf = b.blockFormat();
                 out << "paragraph " << index << " align=" << alignmentName(bf.alignment());
-                if (bf.hasProperty(TableRowProperty)) {
-                    out << " cell=[" << bf.stringProperty(TableRowProperty) << "]";
+                if (bf.hasProperty(TableProperty)) {
+                    for (const TableRow& row : tableNesting(bf))
+                        out << " row=[" << describeTableRow(row) << "]";
                     if (const int end = bf.intProperty(CellEndProperty))
                         out << (end == RowEnds ? " row-end" : " cell-end");
                 }
