@@ -551,10 +551,10 @@ void Writer::blockEnd(const QTextBlock& b, bool last, int depth)
 {
     kept(b.blockFormat());
     // A field that goes on in the next paragraph keeps this paragraph's end in its result.
-    const QList<Field> next = firstFields(b.next());
+    const QList<Field> nextFields = firstFields(b.next());
     size_t same = 0;
-    while (same < m_fields.size() && same < size_t(next.size()) &&
-           m_fields[same].field == next[qsizetype(same)])
+    while (same < m_fields.size() && same < size_t(nextFields.size()) &&
+           m_fields[same].field == nextFields[qsizetype(same)])
         ++same;
     closeFields(same);
     // Peers keep a raised or lowered position to the paragraph's end and beyond: it is closed here.
