@@ -1,5 +1,7 @@
 #include "NoteLayout.h"
 
+#include "TabStops.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -210,6 +212,8 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
 
     QTextOption option = textOption(format, direction);
+    if (format.hasProperty(QTextFormat::TabPositions) || format.textIndent() < 0)
+        option.setTabs(layoutTabs(format, block.text()));
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -236,6 +240,9 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
                 right -= textIndent;
             firstLine = false;
         }
+        // Placed before it is laid out: Qt counts tab positions from the line's place, and a
+        // document counts them from the left margin.
+        line.setPosition(QPointF(left - g.left, y));
         fitLine(line, right - left, wordOrAnywhere ? &option : nullptr, layout);
 
         // Line heights as Qt's layout takes them from the paragraph's line height setting.
@@ -797,6 +804,7 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
     painter->setPen(context.palette.color(QPalette::Text));
     if (!drawShownPart(painter, block, selections, clip))
         layout->draw(painter, QPointF(), selections, clip);
+    drawTabLeaders(painter, block, *layout, paintDevice() ? m_geometry.scale : 1);
     const int cursor = context.cursorPosition;
     if ((cursor >= position && cursor < position + length) ||
         (cursor < -1 && !layout->preeditAreaText().isEmpty())) {

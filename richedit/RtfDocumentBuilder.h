@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ListFormat.h"
 #include "RichEditFormat.h"
+#include "TabStops.h"
 
 #include <QColor>
 #include <QHash>
@@ -73,6 +75,11 @@ struct ParaState
     Qt::Alignment alignment = Qt::AlignLeft;
     bool inTable = false; // \intbl
     int8_t list = 0;      // legacy \pn numbering: ListKind
+    QList<TabStop> tabs;  // \tx, \tb with their kinds and leaders
+    int32_t listOverride = 0; // \ls: the list of a list item; 0: none
+    int8_t listLevel = 0;     // \ilvl
+    bool isListItem = false;  // the paragraph is an item of listItem (set when it ends)
+    ListItem listItem;
     bool operator==(const ParaState&) const = default;
 };
 

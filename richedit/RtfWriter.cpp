@@ -1,7 +1,9 @@
 #include "RtfWriter.h"
 
 #include "CodePage.h"
+#include "ListFormat.h"
 #include "RichEditFormat.h"
+#include "TabStops.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,6 +11,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+
+#include <array>
+#include <optional>
 
 #include <charconv>
 #include <cmath>
@@ -65,6 +70,9 @@ private:
     void blockEnd(const QTextBlock& block, bool last, bool& inRow);
     void rowStart(const QTextBlock& first);
     void kept(const QTextFormat& f);
+    void tabs(const QTextBlockFormat& format);
+    void listItem(const QTextBlockFormat& format);
+    QByteArray listTables();
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
@@ -101,6 +109,19 @@ private:
     bool m_runStarted = false;
     bool m_unicode = false;
     QSet<int> m_keptWritten; // ids of the kept pieces already written
+    // The lists of the items written, in their order: the number they are written with (\ls) by
+    // their own, and the formats and indents of their levels as their first items have them.
+    struct WrittenLevel
+    {
+        ListLevel format;
+        int64_t leftIndent = 0, firstIndent = 0; // twips
+    };
+    struct WrittenList
+    {
+        std::array<std::optional<WrittenLevel>, 9> levels;
+    };
+    QHash<int32_t, int> m_listNumbers;
+    std::vector<WrittenList> m_lists;
 };
 
 bool isTableBlock(const QTextBlock& b)
@@ -344,7 +365,50 @@ void Writer::kept(const QTextFormat& f)
         return;
     m_keptWritten.insert(id);
     m_unicode = true;
+    // The piece says which of these it has; it must not take them from the run it stands in.
+    const bool reset = m_runStarted && (m_run.bold || m_run.italic || m_run.underline);
+    if (reset)
+        m_body.append(QByteArray("{") + (m_run.bold ? "\\b0" : "") + (m_run.italic ? "\\i0" : "") +
+                      (m_run.underline ? "\\ulnone" : "") + " ");
     m_body.append(rtf.toLatin1());
+    if (reset)
+        m_body.append('}');
+}
+
+// Tab stops as word processors write them: kind, leader, position.
+void Writer::tabs(const QTextBlockFormat& format)
+{
+    if (!format.hasProperty(QTextFormat::TabPositions) && !format.hasProperty(TabBarsProperty))
+        return;
+    static const char* const kinds[] = {"", "\\tqr", "\\tqc", "\\tqdec", ""};
+    static const char* const leaders[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq"};
+    for (const TabStop& stop : tabStops(format)) {
+        word(kinds[stop.kind]);
+        word(leaders[stop.leader]);
+        word(stop.kind == TabStop::Bar ? "\\tb" : "\\tx");
+        number(stop.position);
+    }
+}
+
+// The list a paragraph is an item of, by the number it is written with, and its level.
+void Writer::listItem(const QTextBlockFormat& format)
+{
+    const ListItem item = format.property(ListProperty).value<ListItem>();
+    auto known = m_listNumbers.find(item.list);
+    if (known == m_listNumbers.end()) {
+        m_lists.emplace_back();
+        known = m_listNumbers.insert(item.list, int(m_lists.size()));
+    }
+    const int listNumber = *known;
+    const int level = std::clamp(item.level, 0, 8);
+    std::optional<WrittenLevel>& written = m_lists[size_t(listNumber - 1)].levels[size_t(level)];
+    if (!written)
+        written = WrittenLevel{item.format, std::llround(format.leftMargin() * TwipsPerPixel),
+                               std::llround(format.textIndent() * TwipsPerPixel)};
+    word("\\ls");
+    number(listNumber);
+    word("\\ilvl");
+    number(level);
 }
 
 // A table row's definition: its cells' right boundaries, as many as the row has cells.
@@ -424,12 +488,25 @@ void Writer::block(const QTextBlock& b, bool inTable)
     indent("\\li", bf.leftMargin());
     indent("\\ri", bf.rightMargin());
     indent("\\fi", bf.textIndent());
+    tabs(bf);
+    const bool isItem = bf.hasProperty(ListProperty);
+    if (isItem)
+        listItem(bf);
     m_body.append(' ');
+    // The mark of a list item goes into \listtext: readers that number the list themselves skip it.
+    bool inMark = false;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
         const QTextCharFormat cf = frag.charFormat();
+        const bool mark =
+            isItem && cf.boolProperty(ListMarkProperty) && (inMark || frag.position() == b.position());
+        if (mark != inMark) {
+            m_body.append(mark ? "{\\listtext" : "}");
+            m_runStarted = false;
+            inMark = mark;
+        }
         QString t = frag.text();
         if (cf.isImageFormat())
             t.remove(QChar::ObjectReplacementCharacter); // pictures are not kept; a typed U+FFFC is text
@@ -463,6 +540,105 @@ void Writer::block(const QTextBlock& b, bool inTable)
             eastAsian = ea;
         }
     }
+    if (inMark) {
+        m_body.append('}');
+        m_runStarted = false;
+    }
+}
+
+// The list table and list override table of the lists written: each list with all nine levels,
+// the ones no item used made like the nearest used one.
+QByteArray Writer::listTables()
+{
+    if (m_lists.empty())
+        return {};
+    const auto nfc = [](ListLevel::Kind kind) {
+        switch (kind) {
+        case ListLevel::Decimal:
+            return 0;
+        case ListLevel::UpperRoman:
+            return 1;
+        case ListLevel::LowerRoman:
+            return 2;
+        case ListLevel::UpperLetter:
+            return 3;
+        case ListLevel::LowerLetter:
+            return 4;
+        case ListLevel::Bullet:
+            return 23;
+        case ListLevel::NoMark:
+            break;
+        }
+        return 255;
+    };
+    QByteArray out("{\\*\\listtable");
+    for (size_t n = 0; n < m_lists.size(); ++n) {
+        const WrittenList& list = m_lists[n];
+        const int id = int(n) + 1;
+        out.append("\r\n{\\list\\listtemplateid").append(QByteArray::number(id));
+        const WrittenLevel* nearest = nullptr;
+        for (const auto& level : list.levels)
+            if (level && !nearest)
+                nearest = &*level;
+        for (size_t k = 0; k < list.levels.size(); ++k) {
+            if (list.levels[k])
+                nearest = &*list.levels[k];
+            WrittenLevel level = list.levels[k] ? *list.levels[k] : *nearest;
+            if (!list.levels[k]) {
+                level.leftIndent = 720 * (int64_t(k) + 1);
+                level.firstIndent = -360;
+                level.format.text.clear();
+            }
+            const ListLevel& f = level.format;
+            // The level's text: its length, then the characters, numbers standing as their level.
+            QString text;
+            if (f.kind == ListLevel::Bullet)
+                text = f.bullet.isEmpty() ? QStringLiteral("\u2022") : f.bullet;
+            else if (f.kind != ListLevel::NoMark)
+                text = f.text.isEmpty() ? f.before + QChar(char16_t(k)) + f.after : f.text;
+            QByteArray chars, numbers;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < 9 && f.kind != ListLevel::Bullet) {
+                    chars.append(QStringLiteral("\\'%1").arg(int(c), 2, 16, QLatin1Char('0')).toLatin1());
+                    numbers.append(
+                        QStringLiteral("\\'%1").arg(int(i) + 1, 2, 16, QLatin1Char('0')).toLatin1());
+                } else if (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}' && c != ';') {
+                    chars.append(char(c));
+                } else {
+                    chars.append("\\u").append(QByteArray::number(int(int16_t(c)))).append(" ?");
+                    m_unicode = true;
+                }
+            }
+            out.append("\r\n{\\listlevel\\levelnfc").append(QByteArray::number(nfc(f.kind)));
+            out.append("\\levelnfcn").append(QByteArray::number(nfc(f.kind)));
+            out.append("\\leveljc0\\leveljcn0\\levelfollow")
+                .append(QByteArray::number(f.follow == ListLevel::Space     ? 1
+                                           : f.follow == ListLevel::Nothing ? 2
+                                                                            : 0));
+            out.append("\\levelstartat").append(QByteArray::number(f.start));
+            out.append("{\\leveltext\\'")
+                .append(QByteArray::number(int(text.size()), 16).rightJustified(2, '0'));
+            out.append(chars).append(";}{\\levelnumbers").append(numbers).append(";}");
+            if (!f.font.isEmpty())
+                out.append("\\f").append(QByteArray::number(fontIndex(f.font.left(MaxFaceNameLength), -1)));
+            out.append("\\fi").append(QByteArray::number(qlonglong(level.firstIndent)));
+            out.append("\\li").append(QByteArray::number(qlonglong(level.leftIndent)));
+            out.append("\\lin").append(QByteArray::number(qlonglong(level.leftIndent))).append('}');
+        }
+        out.append("\\listid").append(QByteArray::number(id)).append('}');
+    }
+    out.append("}\r\n{\\*\\listoverridetable");
+    for (size_t n = 0; n < m_lists.size(); ++n) {
+        const QByteArray id = QByteArray::number(qulonglong(n) + 1);
+        out.append("{\\listoverride\\listid")
+            .append(id)
+            .append("\\listoverridecount0\\ls")
+            .append(id)
+            .append('}');
+    }
+    out.append("}\r\n");
+    return out;
 }
 
 void Writer::header(QByteArray& out)
@@ -500,7 +676,10 @@ void Writer::header(QByteArray& out)
         out.append("\\blue").append(QByteArray::number(qBlue(m_colors[i])));
         out.append(';');
     }
-    out.append("}\r\n");
+    out.append("}\r\n\\deftab");
+    out.append(QByteArray::number(
+        qlonglong(std::llround(m_doc.defaultTextOption().tabStopDistance() * TwipsPerPixel))));
+    out.append("\r\n");
 }
 
 QByteArray Writer::Run()
@@ -515,9 +694,11 @@ QByteArray Writer::Run()
         block(b, inRow);
         blockEnd(b, !b.next().isValid(), inRow);
     }
+    const QByteArray lists = listTables(); // before the header: it adds the marks' fonts
     QByteArray out;
-    out.reserve(m_body.size() + 1024);
+    out.reserve(m_body.size() + lists.size() + 1024);
     header(out);
+    out.append(lists);
     out.append(m_body);
     out.append("}\r\n");
     return out;
