@@ -303,6 +303,7 @@ private:
     void listMark();
     void listItemMark(const ParaState& para);
     ListDefinition listDefinition(int32_t listOverride) const;
+    bool tableListItem(const ParaState& para) const;
     ParaState endingParagraph();
     void endParagraph(CellEnd end = NoCellEnd);
     void groupOpen();
@@ -383,7 +384,8 @@ private:
     ListDefinition m_readList;
     int32_t m_readListId = 0;
     int m_readLevel = -1;
-    QString m_levelText;
+    QString m_levelText;              // bytes and characters of \leveltext
+    std::vector<bool> m_levelTextBytes; // which of them are bytes, decoded in the level's font
     ListOverrideEntry m_readOverride;
     int32_t m_readOverrideNumber = 0;
     int m_readOverrideLevel = -1;
@@ -444,7 +446,10 @@ void Reader::Run()
     }
     while (m_stack.size() > 2)
         groupClose(); // a truncated document: its footnote or list still ends
-    m_builder.Finish(endingParagraph(), m_cells);
+    ParaState last = endingParagraph();
+    if (m_builder.paragraphEmpty())
+        last.isListItem = false; // the end of the document after the last item's end
+    m_builder.Finish(last, m_cells);
     QTextOption option = m_doc.defaultTextOption();
     option.setTabStopDistance(m_defaultTab / TwipsPerPixel);
     m_doc.setDefaultTextOption(option);
@@ -534,7 +539,7 @@ void Reader::listMark()
     if (m_paragraphShown)
         return;
     m_paragraphShown = true;
-    if (paragraphFormat().listOverride > 0) {
+    if (tableListItem(paragraphFormat())) {
         listItemMark(paragraphFormat());
         return;
     }
@@ -582,6 +587,13 @@ void Reader::listItemMark(const ParaState& para)
         m_builder.AppendChar(level.level.follow == ListLevel::Tab ? u'\t' : u' ', f);
 }
 
+// Whether a paragraph is an item of a list of the list table: one that the table defines, or any
+// \ls without legacy numbering (Word 97 writes both, and a file may lack the table).
+bool Reader::tableListItem(const ParaState& para) const
+{
+    return para.listOverride > 0 && (para.list == NoList || m_overrides.count(para.listOverride));
+}
+
 // The levels of the list an \ls number names, with the starts its override sets.
 ListDefinition Reader::listDefinition(int32_t listOverride) const
 {
@@ -606,7 +618,7 @@ ListDefinition Reader::listDefinition(int32_t listOverride) const
 ParaState Reader::endingParagraph()
 {
     ParaState para = paragraphFormat();
-    if (para.listOverride > 0) {
+    if (tableListItem(para)) {
         const LevelDefinition level = listDefinition(para.listOverride)[size_t(para.listLevel)];
         para.isListItem = true;
         para.listItem = ListItem{para.listOverride, para.listLevel, level.level};
@@ -666,7 +678,7 @@ void Reader::endParagraph(CellEnd end)
     }
     // An empty item of a list is an item too: it has its mark and counts.
     const ParaState& para = paragraphFormat();
-    if (!m_paragraphShown && (para.listOverride > 0 || (para.list != NoList && para.list == m_list.kind)))
+    if (!m_paragraphShown && (tableListItem(para) || (para.list != NoList && para.list == m_list.kind)))
         listMark();
     m_lastNumbered = paragraphFormat().list == NumberedList && m_paragraphShown;
     m_builder.EndParagraph(endingParagraph(), end);
@@ -1070,8 +1082,10 @@ bool Reader::documentValue(Word word, int32_t param)
         const char16_t c = code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD);
         if (s.destination == Destination::Text || s.destination == Destination::NestTableProps)
             appendChar(c);
-        else if (s.destination == Destination::LevelText)
+        else if (s.destination == Destination::LevelText) {
             m_levelText.append(QChar(c));
+            m_levelTextBytes.push_back(false);
+        }
         m_skipCount = s.unicodeSkip;
         return true;
     }
@@ -1264,15 +1278,12 @@ void Reader::listTableValue(Word word, int32_t param, GroupState& s)
 // The bytes of a level's text: its length, placeholders (bytes 0..8) and characters.
 void Reader::levelText(std::string_view bytes)
 {
-    const int32_t font = m_readLevel >= 0 && m_readLevel < 9 ? m_readList[size_t(m_readLevel)].font : -1;
-    const int cp = codePageOf(font);
+    // Decoded when the level ends: its font (\f) follows the text.
     for (char byte : bytes) {
         if (byte == ';')
             continue; // ends the text; its length says where
-        if (uint8_t(byte) < 0x20)
-            m_levelText.append(QChar(char16_t(uint8_t(byte))));
-        else
-            CodePage::Decode(cp, std::string_view(&byte, 1), m_levelText);
+        m_levelText.append(QChar(char16_t(uint8_t(byte))));
+        m_levelTextBytes.push_back(true);
     }
 }
 
@@ -1284,7 +1295,17 @@ void Reader::endListPart(GroupState::ListPart part)
         if (m_readLevel < 0 || m_readLevel >= 9)
             break;
         LevelDefinition& level = m_readList[size_t(m_readLevel)];
-        QString text = m_levelText;
+        QString text;
+        const int cp = codePageOf(level.font);
+        for (qsizetype i = 0; i < m_levelText.size(); ++i) {
+            const char16_t c = m_levelText[i].unicode();
+            if (c < 0x20 || !m_levelTextBytes[size_t(i)]) {
+                text.append(QChar(c));
+            } else {
+                const char byte = char(c);
+                CodePage::Decode(cp, std::string_view(&byte, 1), text);
+            }
+        }
         if (!text.isEmpty()) {
             const int length = text[0].unicode();
             text = text.mid(1, length);
@@ -1382,10 +1403,12 @@ bool Reader::listTableDestination(Word word, GroupState& s)
         s.listPart = GroupState::ListPart::Level;
         ++m_readLevel;
         m_levelText.clear();
+        m_levelTextBytes.clear();
         return true;
     case Word::LevelText:
         s.destination = s.destination == Destination::ListLevel ? Destination::LevelText : Destination::Skip;
         m_levelText.clear();
+        m_levelTextBytes.clear();
         return true;
     case Word::ListOverride:
         s.destination = Destination::ListOverride;

@@ -121,6 +121,8 @@ private:
         std::array<std::optional<WrittenLevel>, 9> levels;
     };
     QHash<int32_t, int> m_listNumbers;
+    int m_legacyNumber = 0; // of the run of legacy items going on
+    ListLevel m_legacyFormat;
     std::vector<WrittenList> m_lists;
 };
 
@@ -394,12 +396,24 @@ void Writer::tabs(const QTextBlockFormat& format)
 void Writer::listItem(const QTextBlockFormat& format)
 {
     const ListItem item = format.property(ListProperty).value<ListItem>();
-    auto known = m_listNumbers.find(item.list);
-    if (known == m_listNumbers.end()) {
-        m_lists.emplace_back();
-        known = m_listNumbers.insert(item.list, int(m_lists.size()));
+    int listNumber = 0;
+    if (item.list == 0) {
+        // Legacy items number from their own numbering, counted over consecutive paragraphs: each
+        // run of them with one numbering is a list of its own.
+        if (!m_legacyNumber || !(item.format == m_legacyFormat)) {
+            m_lists.emplace_back();
+            m_legacyNumber = int(m_lists.size());
+            m_legacyFormat = item.format;
+        }
+        listNumber = m_legacyNumber;
+    } else {
+        auto known = m_listNumbers.find(item.list);
+        if (known == m_listNumbers.end()) {
+            m_lists.emplace_back();
+            known = m_listNumbers.insert(item.list, int(m_lists.size()));
+        }
+        listNumber = *known;
     }
-    const int listNumber = *known;
     const int level = std::clamp(item.level, 0, 8);
     std::optional<WrittenLevel>& written = m_lists[size_t(listNumber - 1)].levels[size_t(level)];
     if (!written)
@@ -490,6 +504,8 @@ void Writer::block(const QTextBlock& b, bool inTable)
     indent("\\fi", bf.textIndent());
     tabs(bf);
     const bool isItem = bf.hasProperty(ListProperty);
+    if (!isItem || bf.property(ListProperty).value<ListItem>().list != 0)
+        m_legacyNumber = 0;
     if (isItem)
         listItem(bf);
     m_body.append(' ');
