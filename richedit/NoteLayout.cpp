@@ -212,8 +212,14 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
 
     QTextOption option = textOption(format, direction);
-    if (format.hasProperty(QTextFormat::TabPositions) || format.textIndent() < 0)
-        option.setTabs(layoutTabs(format, block.text()));
+    // Qt counts tab positions from the start of the line; documents count them from the margin.
+    const QString text = block.text();
+    if (ltr && text.contains(u'\t')) {
+        const double firstLine = totalLeft + Fixed(format.textIndent());
+        if (firstLine != 0 || format.hasProperty(QTextFormat::TabPositions))
+            option.setTabs(layoutTabs(format, text, firstLine / (paintDevice() ? g.scale : 1),
+                                      doc->defaultTextOption().tabStopDistance()));
+    }
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -240,9 +246,6 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
                 right -= textIndent;
             firstLine = false;
         }
-        // Placed before it is laid out: Qt counts tab positions from the line's place, and a
-        // document counts them from the left margin.
-        line.setPosition(QPointF(left - g.left, y));
         fitLine(line, right - left, wordOrAnywhere ? &option : nullptr, layout);
 
         // Line heights as Qt's layout takes them from the paragraph's line height setting.

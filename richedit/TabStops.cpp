@@ -91,7 +91,8 @@ QList<TabStop> tabStops(const QTextBlockFormat& format)
     return stops;
 }
 
-QList<QTextOption::Tab> layoutTabs(const QTextBlockFormat& format, const QString& text)
+QList<QTextOption::Tab> layoutTabs(const QTextBlockFormat& format, const QString& text, double firstLine,
+                                   double distance)
 {
     QList<QTextOption::Tab> tabs = format.tabPositions();
     const qreal indent = format.leftMargin();
@@ -101,11 +102,23 @@ QList<QTextOption::Tab> layoutTabs(const QTextBlockFormat& format, const QString
         if (at == tabs.end() || at->position != indent)
             tabs.insert(at, QTextOption::Tab(indent, QTextOption::LeftTab));
     }
+    // Default stops after the last one, enough for a line; Qt's own (from the line's start) follow.
+    if (distance <= 0)
+        distance = DefaultTabDistance;
+    const double last = std::max(tabs.isEmpty() ? 0.0 : tabs.last().position, firstLine);
+    const double first = (std::floor(last / distance) + 1) * distance;
+    for (int k = 0; k < 64; ++k)
+        tabs.append(QTextOption::Tab(first + k * distance, QTextOption::LeftTab));
     const QChar delimiter = text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char('.');
-    for (QTextOption::Tab& tab : tabs)
+    QList<QTextOption::Tab> shifted;
+    for (QTextOption::Tab& tab : tabs) {
         if (tab.type == QTextOption::DelimiterTab)
             tab.delimiter = delimiter;
-    return tabs;
+        tab.position -= firstLine;
+        if (tab.position > 0)
+            shifted.append(tab);
+    }
+    return shifted;
 }
 
 void drawTabLeaders(QPainter* painter, const QTextBlock& block, const QTextLayout& layout, double scale)
@@ -115,7 +128,8 @@ void drawTabLeaders(QPainter* painter, const QTextBlock& block, const QTextLayou
     if (leaders.trimmed().isEmpty())
         return;
     const QList<QTextOption::Tab> own = format.tabPositions();
-    const QList<QTextOption::Tab> tabs = layout.textOption().tabs(); // with the one at the indent
+    const QList<QTextOption::Tab> tabs = layout.textOption().tabs(); // from the first line's start
+    const double firstLine = layout.lineCount() ? layout.lineAt(0).x() / scale : 0;
     const QString text = block.text();
     const QPointF origin = layout.position();
     for (qsizetype i = text.indexOf(QLatin1Char('\t')); i >= 0; i = text.indexOf(QLatin1Char('\t'), i + 1)) {
@@ -127,13 +141,14 @@ void drawTabLeaders(QPainter* painter, const QTextBlock& block, const QTextLayou
         if (to - from < 1)
             continue;
         // The stop the tab went to: the first beyond where it started, as Qt finds it.
+        const double start = from - line.x();
         qsizetype stop = 0;
-        while (stop < tabs.size() && tabs[stop].position * scale <= from + 1e-6)
+        while (stop < tabs.size() && tabs[stop].position * scale <= start + 1e-6)
             ++stop;
         if (stop >= tabs.size())
             continue;
         const auto match = std::find_if(own.cbegin(), own.cend(), [&](const QTextOption::Tab& t) {
-            return std::abs(t.position - tabs[stop].position) < 0.01;
+            return std::abs(t.position - (tabs[stop].position + firstLine)) < 0.01;
         });
         const qsizetype j = match == own.cend() ? -1 : match - own.cbegin();
         if (j < 0 || j >= leaders.size() || leaders[j] == QLatin1Char(' '))

@@ -13,9 +13,8 @@ class QTextLayout;
 
 // Tab stops of a paragraph, as documents set them: positions in twips from the left margin, whatever
 // the paragraph's indents, so that lines with different indents line up. The block format holds them
-// as Qt's tab positions (pixels from the left margin: the note's layout places each line before it
-// lays it out, and Qt counts tab positions from the line's place); their leaders and the bar tabs,
-// which Qt has no words for, are kept in properties of their own.
+// as Qt's tab positions (pixels from the left margin); their leaders and the bar tabs, which Qt has
+// no words for, are kept in properties of their own.
 struct TabStop
 {
     enum Kind : uint8_t { Left, Right, Center, Decimal, Bar };
@@ -36,11 +35,15 @@ constexpr int TabBarsProperty = QTextFormat::UserProperty + 0x133; // QString
 void setTabStops(QTextBlockFormat& format, const QList<TabStop>& stops);
 QList<TabStop> tabStops(const QTextBlockFormat& format);
 
-// The tab positions a paragraph of format is laid out with: its own stops, and the stop word
-// processors make at the left indent when the first line starts left of it (a hanging indent), so
-// that the text after a list mark and its tab starts at the indent. A decimal stop aligns at the
-// comma when text holds one, else at the full stop.
-QList<QTextOption::Tab> layoutTabs(const QTextBlockFormat& format, const QString& text);
+// The tab positions a paragraph of format is laid out with. Qt counts them from the start of each
+// line, so they are counted here from the start of the first line (firstLine pixels from the left
+// margin), which holds nearly all tabs: those of later lines are off by the first line's indent. They
+// are the paragraph's own stops, the stop word processors make at the left indent when the first
+// line starts left of it (a hanging indent, so that the text after a list mark and its tab starts at
+// the indent), and default stops every distance pixels from the margin after them. A decimal stop
+// aligns at the comma when text holds one, else at the full stop.
+QList<QTextOption::Tab> layoutTabs(const QTextBlockFormat& format, const QString& text, double firstLine,
+                                   double distance);
 
 // Draws the leaders of the tabs of a laid-out paragraph into the gaps the tabs leave; scale is the
 // paint device's resolution against 96 dpi.
