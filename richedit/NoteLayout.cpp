@@ -3,6 +3,8 @@
 
 #include "PictureHandler.h"
 
+#include "TabStops.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -192,6 +194,14 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     QTextOption option = textOption(format, direction);
     if (cell && !format.nonBreakableLines())
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // cells wrap at their width
+    // Qt counts tab positions from the start of the line; documents count them from the margin.
+    const QString text = block.text();
+    if (ltr && text.contains(u'\t')) {
+        const double firstLine = totalLeft + Fixed(format.textIndent());
+        if (firstLine != 0 || format.hasProperty(QTextFormat::TabPositions))
+            option.setTabs(layoutTabs(format, text, firstLine / (paintDevice() ? g.scale : 1),
+                                      doc->defaultTextOption().tabStopDistance()));
+    }
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -818,6 +828,7 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
     painter->setPen(context.palette.color(QPalette::Text));
     if (!drawShownPart(painter, block, selections, clip))
         layout->draw(painter, QPointF(), selections, clip);
+    drawTabLeaders(painter, block, *layout, paintDevice() ? m_geometry.scale : 1);
     const int cursor = context.cursorPosition;
     if ((cursor >= position && cursor < position + length) ||
         (cursor < -1 && !layout->preeditAreaText().isEmpty())) {

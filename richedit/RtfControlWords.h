@@ -169,6 +169,33 @@ enum class Word {
     CellMerged,
     CellVMergeFirst,
     CellVMerged,
+    // tab stops
+    DefaultTab,
+    TabPosition,
+    BarTab,
+    TabRight,
+    TabCenter,
+    TabDecimal,
+    TabLeaderDots,
+    TabLeaderHyphens,
+    TabLeaderUnderline,
+    TabLeaderThick,
+    TabLeaderEquals,
+    // list tables and list items
+    ListTable,
+    ListDefinition,
+    ListId,
+    ListLevelDefinition,
+    LevelFormat,
+    LevelStart,
+    LevelFollow,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,
+    ListOverrideLevel,
+    ListOverrideStart,
+    ListNumberOverride,
+    ListLevelNumber,
 };
 
 struct ControlWord

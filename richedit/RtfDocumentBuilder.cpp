@@ -266,11 +266,13 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
         return *it;
     QTextCharFormat f;
     const auto font = m_tables.fonts.find(s.font < 0 ? m_tables.defaultFont : s.font);
-    // Hidden text and list marks are no formats of their own.
+    // Hidden text is no format of its own; list marks are marked as such.
     if (s.hidden || s.listText) {
         CharState plain = s;
         plain.hidden = plain.listText = false;
-        const QTextCharFormat shown = charFormat(plain); // a copy: the insert may move the entries
+        QTextCharFormat shown = charFormat(plain); // a copy: the insert may move the entries
+        if (s.listText && !s.hidden)
+            shown.setProperty(ListMarkProperty, true);
         return *m_formats.insert(s, shown);
     }
     if (font != m_tables.fonts.end()) {
@@ -332,6 +334,10 @@ void DocumentBuilder::endBlock(const ParaState& para, CellEnd end, int cellDepth
         b.setLeftMargin(para.leftIndent / TwipsPerPixel);
         b.setRightMargin(para.rightIndent / TwipsPerPixel);
         b.setTextIndent(para.firstIndent / TwipsPerPixel);
+        if (!para.tabs.isEmpty())
+            setTabStops(b, para.tabs);
+        if (para.isListItem)
+            b.setProperty(ListProperty, QVariant::fromValue(para.listItem));
         m_cursor.setBlockFormat(b);
         m_blockPara = para;
         m_blockParaSet = true;

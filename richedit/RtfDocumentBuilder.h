@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FieldFormat.h"
+#include "ListFormat.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
 #include "RtfTableWords.h"
+#include "TabStops.h"
 
 #include <QColor>
 #include <QHash>
@@ -79,6 +81,11 @@ struct ParaState
     bool inTable = false; // \intbl
     int8_t nesting = 0;   // \itap: how many tables deep (0 with \intbl: 1)
     int8_t list = 0;      // legacy \pn numbering: ListKind
+    QList<TabStop> tabs;  // \tx, \tb with their kinds and leaders
+    int32_t listOverride = 0; // \ls: the list of a list item; 0: none
+    int8_t listLevel = 0;     // \ilvl
+    bool isListItem = false;  // the paragraph is an item of listItem (set when it ends)
+    ListItem listItem;
     bool operator==(const ParaState&) const = default;
 };
 

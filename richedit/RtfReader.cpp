@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "CodePage.h"
+#include "ListMarks.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
 #include "RtfControlWords.h"
@@ -14,8 +15,9 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Rtf {
@@ -37,6 +39,12 @@ enum class Destination : uint8_t {
     ListAfter,  // \pntxta
     FieldInstruction, // \fldinst, and the result of a field in it
     Bookmark,         // \bkmkstart, \bkmkend: the bookmark's name
+    ListTable,  // \listtable: list definitions
+    ListDefinition,
+    ListLevel,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,   // an entry of \listoverridetable, with its \lfolevel groups
 };
 
 struct GroupState
@@ -50,6 +58,8 @@ struct GroupState
     bool footnote = false;    // inside \footnote
     bool opensFootnote = false;
     bool opensList = false;   // the \pn group
+    // The group of a list definition, one of its levels, a list override or one of its levels.
+    enum class ListPart : uint8_t { None, List, Level, Override, OverrideLevel } listPart = ListPart::None;
     bool styleEntry = false;  // an entry of the style sheet
     // The field being read (FieldReader's index) and which part of it the group is.
     int16_t field = -1;
@@ -198,6 +208,12 @@ void overlay(ParaState& p, const ParaState& style)
         p.firstIndent = style.firstIndent;
     if (style.alignment != none.alignment)
         p.alignment = style.alignment;
+    if (!style.tabs.isEmpty())
+        p.tabs = style.tabs;
+    if (style.listOverride) {
+        p.listOverride = style.listOverride;
+        p.listLevel = style.listLevel;
+    }
 }
 
 struct Style
@@ -255,10 +271,38 @@ QString listNumber(int n, char style)
     return style == 'R' ? s.toUpper() : s;
 }
 
+ListLevel decimalLevel()
+{
+    ListLevel level;
+    level.kind = ListLevel::Decimal;
+    level.after = QStringLiteral(".");
+    return level;
+}
+
+// A level of a list definition (\listlevel) as read.
+struct LevelDefinition
+{
+    ListLevel level = decimalLevel();
+    int32_t leftIndent = 0, firstIndent = 0; // twips
+    bool indents = false;                    // \li or \fi given
+    int32_t font = -1;                       // the mark's font (\f), when it is drawn in it
+};
+using ListDefinition = std::array<LevelDefinition, 9>;
+
+// An entry of the list override table: the list an \ls number names, and the levels it restarts.
+struct ListOverrideEntry
+{
+    int32_t listId = 0;
+    std::array<int32_t, 9> start{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 class Reader
 {
 public:
-    Reader(std::string_view rtf, QTextDocument& doc) : m_rtf(rtf), m_tokens(rtf), m_builder(doc, m_tables) {}
+    Reader(std::string_view rtf, QTextDocument& doc)
+        : m_rtf(rtf), m_tokens(rtf), m_builder(doc, m_tables), m_doc(doc)
+    {
+    }
     void Run();
 
 private:
@@ -273,6 +317,10 @@ private:
     void appendChar(char16_t ch);
     CharState shownFormat();
     void listMark();
+    void listItemMark(const ParaState& para);
+    ListDefinition listDefinition(int32_t listOverride) const;
+    bool tableListItem(const ParaState& para) const;
+    ParaState endingParagraph();
     void endParagraph(CellEnd end = NoCellEnd, int cellDepth = 0);
     void groupOpen();
     void groupClose();
@@ -292,6 +340,10 @@ private:
     void colorTableValue(Word word, int32_t param);
     bool styleEntryValue(Word word, int32_t param);
     void listWord(Word word, int32_t param);
+    void listTableValue(Word word, int32_t param, GroupState& s);
+    void levelText(std::string_view bytes);
+    void endListPart(GroupState::ListPart part);
+    bool listTableDestination(Word word, GroupState& s);
     void destinationWord(Word word);
     void listMarkText(Word word, GroupState& s);
     bool fieldDestination(Word word, GroupState& s);
@@ -338,6 +390,7 @@ private:
     // Paragraphs, their list marks, and legacy list numbering.
     bool m_paragraphShown = false; // something shown in the paragraph being read
     bool m_hasListText = false;    // the paragraph brings its list mark as text
+    bool m_markStarted = false;    // a sign of that mark was read
     ListNumbering m_list;
     int32_t m_listCounter = 0;
     bool m_lastNumbered = false;
@@ -345,6 +398,24 @@ private:
     FieldReader m_fields{m_builder};
     std::string m_bookmark; // the name of the bookmark being read
     RowDefinitions m_rows; // the table rows being defined
+    QTextDocument& m_doc;
+    // Tab stops: the kind and leader of the next \tx, and the distance of the default stops.
+    TabStop::Kind m_tabKind = TabStop::Left;
+    TabStop::Leader m_tabLeader = TabStop::NoLeader;
+    int32_t m_defaultTab = 720;
+    // List definitions by \listid, overrides by \ls, the ones being read, and the items' numbers.
+    std::unordered_map<int32_t, ListDefinition> m_lists;
+    std::unordered_map<int32_t, ListOverrideEntry> m_overrides;
+    ListDefinition m_readList;
+    int32_t m_readListId = 0;
+    int m_readLevel = -1;
+    QString m_levelText;              // bytes and characters of \leveltext
+    std::vector<bool> m_levelTextBytes; // which of them are bytes, decoded in the level's font
+    ListOverrideEntry m_readOverride;
+    int32_t m_readOverrideNumber = 0;
+    int m_readOverrideLevel = -1;
+    bool m_overrideStarts = false;
+    ListCounter m_counter;
 };
 
 void Reader::Run()
@@ -401,7 +472,13 @@ void Reader::Run()
     }
     while (m_stack.size() > 2)
         groupClose(); // a truncated document: its footnote or list still ends
-    m_builder.Finish(paragraphFormat(), m_rows.rows());
+    ParaState last = endingParagraph();
+    if (m_builder.paragraphEmpty())
+        last.isListItem = false; // the end of the document after the last item's end
+    m_builder.Finish(last, m_rows.rows());
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(m_defaultTab / TwipsPerPixel);
+    m_doc.setDefaultTextOption(option);
 }
 
 void Reader::groupOpen()
@@ -410,6 +487,7 @@ void Reader::groupOpen()
     GroupState& s = m_stack.back();
     s.opensFootnote = s.opensList = s.styleEntry = s.opensField = false;
     s.opensBookmark = 0;
+    s.listPart = GroupState::ListPart::None;
     if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
         // An entry of the style sheet starts from the defaults.
         s.chr = CharState{};
@@ -442,6 +520,8 @@ void Reader::groupClose()
                        asciiRtf(name) + QLatin1Char('}'));
         m_bookmark.clear();
     }
+    if (closing.listPart != GroupState::ListPart::None)
+        endListPart(closing.listPart);
 }
 
 int Reader::codePage()
@@ -503,8 +583,17 @@ void Reader::listMark()
     if (m_paragraphShown)
         return;
     m_paragraphShown = true;
+    if (tableListItem(paragraphFormat())) {
+        listItemMark(paragraphFormat());
+        return;
+    }
     const int8_t kind = paragraphFormat().list;
-    if (kind == NoList || m_hasListText || m_list.kind != kind)
+    if (kind == NoList || m_list.kind != kind)
+        return;
+    // Numbers count on also where a paragraph brings its own mark.
+    if (kind == NumberedList)
+        m_listCounter = m_lastNumbered ? m_listCounter + 1 : m_list.start;
+    if (m_hasListText)
         return;
     CharState f = state().chr;
     f.listText = true;
@@ -513,12 +602,116 @@ void Reader::listMark()
     const int cp = codePageOf(f.font);
     m_builder.AppendBytes(m_list.before, cp, f);
     if (kind == NumberedList) {
-        m_listCounter = m_lastNumbered ? m_listCounter + 1 : m_list.start;
         for (QChar c : listNumber(m_listCounter, m_list.style))
             m_builder.AppendChar(c.unicode(), f);
     }
     m_builder.AppendBytes(m_list.after, cp, f);
     m_builder.AppendChar('\t', f);
+}
+
+// The mark of an item of a list of the list table, made from its level when the paragraph brings none.
+void Reader::listItemMark(const ParaState& para)
+{
+    const ListDefinition definition = listDefinition(para.listOverride);
+    std::array<ListLevel, 9> levels;
+    for (size_t k = 0; k < levels.size(); ++k)
+        levels[k] = definition[k].level;
+    const QString mark = m_counter.next(para.listOverride, para.listLevel, levels);
+    if (m_hasListText)
+        return;
+    const LevelDefinition& level = definition[size_t(para.listLevel)];
+    CharState f = state().chr;
+    f.listText = true;
+    f.hidden = false;
+    if (level.font >= 0)
+        f.font = level.font;
+    for (QChar c : mark)
+        m_builder.AppendChar(c.unicode(), f);
+    if (level.level.follow != ListLevel::Nothing)
+        m_builder.AppendChar(level.level.follow == ListLevel::Tab ? u'\t' : u' ', f);
+}
+
+// Whether a paragraph is an item of a list of the list table: one that the table defines, or any
+// \ls without legacy numbering (Word 97 writes both, and a file may lack the table).
+bool Reader::tableListItem(const ParaState& para) const
+{
+    return para.listOverride > 0 && (para.list == NoList || m_overrides.count(para.listOverride));
+}
+
+// The levels of the list an \ls number names, with the starts its override sets.
+ListDefinition Reader::listDefinition(int32_t listOverride) const
+{
+    ListDefinition definition;
+    for (LevelDefinition& level : definition)
+        {
+        level.level.kind = ListLevel::Bullet;
+        level.level.bullet = QStringLiteral("\u2022");
+    }
+    const auto entry = m_overrides.find(listOverride);
+    if (entry == m_overrides.end())
+        return definition;
+    if (const auto list = m_lists.find(entry->second.listId); list != m_lists.end())
+        definition = list->second;
+    for (size_t k = 0; k < definition.size(); ++k)
+        if (entry->second.start[k] >= 0)
+            definition[k].level.start = entry->second.start[k];
+    return definition;
+}
+
+// The paragraph that ends, with the list it is an item of.
+ParaState Reader::endingParagraph()
+{
+    ParaState para = paragraphFormat();
+    if (tableListItem(para)) {
+        const LevelDefinition level = listDefinition(para.listOverride)[size_t(para.listLevel)];
+        para.isListItem = true;
+        para.listItem = ListItem{para.listOverride, para.listLevel, level.level};
+        para.listItem.format.font =
+            level.font >= 0 && !level.level.font.isEmpty() ? level.level.font : QString();
+        // A paragraph without indents of its own takes its level's.
+        if (level.indents && para.leftIndent == 0 && para.firstIndent == 0) {
+            para.leftIndent = level.leftIndent;
+            para.firstIndent = level.firstIndent;
+        }
+    } else if (para.list != NoList && para.list == m_list.kind) {
+        ListLevel level;
+        const auto decode = [this](const std::string& bytes) {
+            QString text;
+            CodePage::Decode(codePageOf(m_list.font), bytes, text);
+            return text;
+        };
+        level.before = decode(m_list.before);
+        level.after = decode(m_list.after);
+        level.start = m_list.start;
+        if (m_list.kind == BulletList) {
+            level.kind = ListLevel::Bullet;
+            level.bullet = level.before + level.after;
+            level.before.clear();
+            level.after.clear();
+            const auto font = m_tables.fonts.find(m_list.font);
+            const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
+            QString shown;
+            for (QChar c : level.bullet) {
+                const char16_t u = symbolToUnicode(face, c.unicode());
+                shown += QChar(u ? u : c.unicode());
+            }
+            if (shown != level.bullet || !isSymbolFace(face))
+                level.bullet = shown;
+            else
+                level.font = face;
+            if (level.bullet.isEmpty())
+                level.bullet = QStringLiteral("\u2022");
+        } else {
+            level.kind = m_list.style == 'R'   ? ListLevel::UpperRoman
+                         : m_list.style == 'r' ? ListLevel::LowerRoman
+                         : m_list.style == 'A' ? ListLevel::UpperLetter
+                         : m_list.style == 'a' ? ListLevel::LowerLetter
+                                               : ListLevel::Decimal;
+        }
+        para.isListItem = true;
+        para.listItem = ListItem{0, 0, level};
+    }
+    return para;
 }
 
 void Reader::endParagraph(CellEnd end, int cellDepth)
@@ -527,15 +720,34 @@ void Reader::endParagraph(CellEnd end, int cellDepth)
         m_builder.Keep(QStringLiteral("\\par "));
         return;
     }
+    // An empty item of a list is an item too: it has its mark and counts.
+    const ParaState& para = paragraphFormat();
+    if (!m_paragraphShown && (tableListItem(para) || (para.list != NoList && para.list == m_list.kind)))
+        listMark();
     m_lastNumbered = paragraphFormat().list == NumberedList && m_paragraphShown;
-    m_builder.EndParagraph(paragraphFormat(), end, cellDepth);
+    m_builder.EndParagraph(endingParagraph(), end, cellDepth);
     m_paraSet = false;
     m_paragraphShown = false;
     m_hasListText = false;
+    m_markStarted = false;
 }
 
 void Reader::text(std::string_view bytes)
 {
+    // "{*\word" (a star without its backslash) starts an optional destination, as peers read it.
+    if (m_starOpens && !bytes.empty() && bytes.front() == '*' && state().destination != Destination::Skip) {
+        m_star = bytes.size() == 1;
+        if (m_star)
+            return;
+    }
+    // Some writers put a space before a list mark ("\\plain  1."): the mark starts at its first sign.
+    if (state().listText && !m_markStarted && state().destination == Destination::Text) {
+        const size_t start = bytes.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            return;
+        bytes.remove_prefix(start);
+        m_markStarted = true;
+    }
     switch (state().destination) {
     case Destination::Text:
     case Destination::FieldInstruction:
@@ -543,6 +755,15 @@ void Reader::text(std::string_view bytes)
         break;
     case Destination::Bookmark:
         m_bookmark.append(bytes);
+        break;
+    case Destination::LevelText:
+        levelText(bytes);
+        break;
+    case Destination::ListTable:
+    case Destination::ListDefinition:
+    case Destination::ListLevel:
+    case Destination::ListOverrideTable:
+    case Destination::ListOverride:
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -630,6 +851,8 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
         const char byte = char(t.param);
         if (dest == Destination::Text || dest == Destination::FieldInstruction)
             appendBytes(std::string_view(&byte, 1));
+        else if (dest == Destination::LevelText)
+            levelText(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
         else if (dest == Destination::ListBefore)
@@ -747,6 +970,10 @@ void Reader::flagWord(Word word)
     case Destination::ListBefore:
     case Destination::ListAfter:
         listWord(word, 0);
+        break;
+    case Destination::ListOverride:
+        if (word == Word::ListOverrideStart)
+            m_overrideStarts = true;
         break;
     default:
         break; // the font and colour tables read values only
@@ -901,8 +1128,12 @@ void Reader::valueWord(Word word, const RtfTokenizer::Token& t)
     case Destination::ListAfter:
         listWord(word, t.param);
         break;
-    case Destination::Bookmark:
-    case Destination::Skip:
+    case Destination::ListDefinition:
+    case Destination::ListLevel:
+    case Destination::ListOverride:
+        listTableValue(word, t.param, s);
+        break;
+    default:
         break;
     }
 }
@@ -914,8 +1145,13 @@ bool Reader::documentValue(Word word, int32_t param)
     switch (word) {
     case Word::Unicode: {
         const int32_t code = param < 0 ? param + 65536 : param;
+        const char16_t c = code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD);
         if (s.destination == Destination::Text || s.destination == Destination::FieldInstruction)
-            appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+            appendChar(c);
+        else if (s.destination == Destination::LevelText) {
+            m_levelText.append(QChar(c));
+            m_levelTextBytes.push_back(false);
+        }
         m_skipCount = s.unicodeSkip;
         return true;
     }
@@ -930,6 +1166,10 @@ bool Reader::documentValue(Word word, int32_t param)
         return true;
     case Word::UnicodeSkip:
         s.unicodeSkip = clampParam(param, 0, 16);
+        return true;
+    case Word::DefaultTab:
+        if (param > 0)
+            m_defaultTab = std::min(param, maxTwips);
         return true;
     default:
         return false;
@@ -1040,6 +1280,217 @@ void Reader::listWord(Word word, int32_t param)
         break;
     default:
         break;
+    }
+}
+
+// Values of the list table: a list's id, a level's numbering, start, indents and font, an override's
+// list, number and restarts.
+void Reader::listTableValue(Word word, int32_t param, GroupState& s)
+{
+    if (s.destination == Destination::ListDefinition) {
+        if (word == Word::ListId)
+            m_readListId = param;
+        return;
+    }
+    if (s.destination == Destination::ListOverride) {
+        if (word == Word::ListId)
+            m_readOverride.listId = param;
+        else if (word == Word::ListNumberOverride)
+            m_readOverrideNumber = param;
+        else if (word == Word::LevelStart && m_overrideStarts && m_readOverrideLevel >= 0 &&
+                 m_readOverrideLevel < 9)
+            m_readOverride.start[size_t(m_readOverrideLevel)] = clampParam(param, 0, 32767);
+        return;
+    }
+    if (m_readLevel < 0 || m_readLevel >= 9)
+        return;
+    LevelDefinition& level = m_readList[size_t(m_readLevel)];
+    switch (word) {
+    case Word::LevelFormat:
+        level.level.kind = param == 0     ? ListLevel::Decimal
+                           : param == 1   ? ListLevel::UpperRoman
+                           : param == 2   ? ListLevel::LowerRoman
+                           : param == 3   ? ListLevel::UpperLetter
+                           : param == 4   ? ListLevel::LowerLetter
+                           : param == 23  ? ListLevel::Bullet
+                           : param == 255 ? ListLevel::NoMark
+                                          : ListLevel::Decimal;
+        break;
+    case Word::LevelStart:
+        level.level.start = clampParam(param, 0, 32767);
+        break;
+    case Word::LevelFollow:
+        level.level.follow = param == 1 ? ListLevel::Space : param == 2 ? ListLevel::Nothing : ListLevel::Tab;
+        break;
+    case Word::LeftIndent:
+        level.leftIndent = clampParam(param, -maxTwips, maxTwips);
+        level.indents = true;
+        break;
+    case Word::FirstIndent:
+        level.firstIndent = clampParam(param, -maxTwips, maxTwips);
+        level.indents = true;
+        break;
+    case Word::Font:
+        level.font = param;
+        break;
+    default:
+        break;
+    }
+}
+
+// The bytes of a level's text: its length, placeholders (bytes 0..8) and characters.
+void Reader::levelText(std::string_view bytes)
+{
+    // Decoded when the level ends: its font (\f) follows the text.
+    for (char byte : bytes) {
+        if (byte == ';')
+            continue; // ends the text; its length says where
+        m_levelText.append(QChar(char16_t(uint8_t(byte))));
+        m_levelTextBytes.push_back(true);
+    }
+}
+
+// A list definition, level or override ends.
+void Reader::endListPart(GroupState::ListPart part)
+{
+    switch (part) {
+    case GroupState::ListPart::Level: {
+        if (m_readLevel < 0 || m_readLevel >= 9)
+            break;
+        LevelDefinition& level = m_readList[size_t(m_readLevel)];
+        QString text;
+        const int cp = codePageOf(level.font);
+        for (qsizetype i = 0; i < m_levelText.size(); ++i) {
+            const char16_t c = m_levelText[i].unicode();
+            if (c < 0x20 || !m_levelTextBytes[size_t(i)]) {
+                text.append(QChar(c));
+            } else {
+                const char byte = char(c);
+                CodePage::Decode(cp, std::string_view(&byte, 1), text);
+            }
+        }
+        if (!text.isEmpty()) {
+            const int length = text[0].unicode();
+            text = text.mid(1, length);
+        }
+        level.level.before.clear();
+        level.level.after.clear();
+        level.level.text.clear();
+        level.level.bullet.clear();
+        if (level.level.kind == ListLevel::Bullet) {
+            const auto font = m_tables.fonts.find(level.font);
+            const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
+            QString shown;
+            bool mapped = false;
+            for (QChar c : text) {
+                char16_t u =
+                    symbolToUnicode(isSymbolFace(face) ? face : QStringLiteral("Symbol"), c.unicode());
+                if (!isSymbolFace(face) && !(c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF))
+                    u = 0;
+                mapped |= u != 0;
+                shown += QChar(u ? u : c.unicode());
+            }
+            // A bullet level whose text holds a number (Cocoa's "\\'05." with a level marker) shows a bullet.
+            const bool number =
+                std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() < 9; });
+            level.level.bullet = shown.isEmpty() || number ? QStringLiteral("\u2022") : shown;
+            if (mapped)
+                level.font = -1; // shown by its Unicode equivalent, in the text's font
+            else if (!face.isEmpty())
+                level.level.font = face;
+            break;
+        }
+        qsizetype first = -1, last = -1, count = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() < 9) {
+                if (first < 0)
+                    first = i;
+                last = i;
+                ++count;
+            }
+        }
+        if (count == 1 && text[first].unicode() == m_readLevel) {
+            level.level.before = text.left(first);
+            level.level.after = text.mid(first + 1);
+        } else if (count == 0) {
+            level.level.before = text; // a mark without a number
+            level.level.kind = level.level.kind == ListLevel::NoMark ? ListLevel::NoMark : ListLevel::Bullet;
+            level.level.bullet = text;
+            level.level.before.clear();
+        } else {
+            level.level.text = text;
+            level.level.before = text.left(first);
+            level.level.after = text.mid(last + 1);
+        }
+        if (const auto font = m_tables.fonts.find(level.font); font != m_tables.fonts.end())
+            level.level.font = font->second.name;
+        break;
+    }
+    case GroupState::ListPart::List:
+        m_lists[m_readListId] = m_readList;
+        break;
+    case GroupState::ListPart::Override:
+        if (m_readOverrideNumber > 0)
+            m_overrides[m_readOverrideNumber] = m_readOverride;
+        break;
+    case GroupState::ListPart::OverrideLevel:
+    case GroupState::ListPart::None:
+        break;
+    }
+}
+
+// The destinations of list tables, wherever they stand: a list definition outside its table is read
+// as one, not shown. Returns whether word is one of them.
+bool Reader::listTableDestination(Word word, GroupState& s)
+{
+    switch (word) {
+    case Word::ListTable:
+        s.destination = Destination::ListTable;
+        return true;
+    case Word::ListOverrideTable:
+        s.destination = Destination::ListOverrideTable;
+        return true;
+    case Word::ListDefinition:
+        s.destination = Destination::ListDefinition;
+        s.listPart = GroupState::ListPart::List;
+        m_readList = ListDefinition{};
+        m_readListId = 0;
+        m_readLevel = -1;
+        return true;
+    case Word::ListLevelDefinition:
+        if (s.destination != Destination::ListDefinition) {
+            s.destination = Destination::Skip;
+            return true;
+        }
+        s.destination = Destination::ListLevel;
+        s.listPart = GroupState::ListPart::Level;
+        ++m_readLevel;
+        m_levelText.clear();
+        m_levelTextBytes.clear();
+        return true;
+    case Word::LevelText:
+        s.destination = s.destination == Destination::ListLevel ? Destination::LevelText : Destination::Skip;
+        m_levelText.clear();
+        m_levelTextBytes.clear();
+        return true;
+    case Word::ListOverride:
+        s.destination = Destination::ListOverride;
+        s.listPart = GroupState::ListPart::Override;
+        m_readOverride = ListOverrideEntry{};
+        m_readOverrideNumber = 0;
+        m_readOverrideLevel = -1;
+        return true;
+    case Word::ListOverrideLevel:
+        if (s.destination != Destination::ListOverride) {
+            s.destination = Destination::Skip;
+            return true;
+        }
+        s.listPart = GroupState::ListPart::OverrideLevel;
+        ++m_readOverrideLevel;
+        m_overrideStarts = false;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -1232,6 +1683,24 @@ bool Reader::paragraphFlag(Word word, GroupState& s)
     case Word::InTable:
         p.inTable = true;
         break;
+    case Word::TabRight:
+    case Word::TabCenter:
+    case Word::TabDecimal:
+        m_tabKind = word == Word::TabRight    ? TabStop::Right
+                    : word == Word::TabCenter ? TabStop::Center
+                                              : TabStop::Decimal;
+        return true;
+    case Word::TabLeaderDots:
+    case Word::TabLeaderHyphens:
+    case Word::TabLeaderUnderline:
+    case Word::TabLeaderThick:
+    case Word::TabLeaderEquals:
+        m_tabLeader = word == Word::TabLeaderDots        ? TabStop::Dots
+                      : word == Word::TabLeaderHyphens   ? TabStop::Hyphens
+                      : word == Word::TabLeaderUnderline ? TabStop::Underline
+                      : word == Word::TabLeaderThick     ? TabStop::ThickLine
+                                                         : TabStop::Equals;
+        return true;
     default:
         return false;
     }
@@ -1255,6 +1724,20 @@ bool Reader::paragraphValue(Word word, int32_t param, GroupState& s)
         break;
     case Word::NestingDepth:
         p.nesting = int8_t(clampParam(param, 0, MaxTableDepth));
+        break;
+    case Word::TabPosition:
+    case Word::BarTab:
+        if (p.tabs.size() < 64)
+            p.tabs.append({clampParam(param, 0, maxTwips), word == Word::BarTab ? TabStop::Bar : m_tabKind,
+                           word == Word::BarTab ? TabStop::NoLeader : m_tabLeader});
+        m_tabKind = TabStop::Left;
+        m_tabLeader = TabStop::NoLeader;
+        break;
+    case Word::ListNumberOverride:
+        p.listOverride = std::max(param, 0);
+        break;
+    case Word::ListLevelNumber:
+        p.listLevel = int8_t(clampParam(param, 0, 8));
         break;
     default:
         return false;

@@ -2,9 +2,11 @@
 
 #include "CodePage.h"
 #include "FieldFormat.h"
+#include "ListFormat.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
 #include "TableFormat.h"
+#include "TabStops.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +14,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+
+#include <array>
+#include <optional>
 
 #include <charconv>
 #include <cmath>
@@ -74,6 +79,9 @@ private:
     void fields(const QTextCharFormat& f);
     void closeFields(size_t keep);
     bool symbolField(QTextBlock::iterator it, const QTextCharFormat& f, const QString& text);
+    void tabs(const QTextBlockFormat& format);
+    void listItem(const QTextBlockFormat& format);
+    QByteArray listTables();
     RunFormat runFormat(const QTextCharFormat& f);
     void startRun(const RunFormat& f);
     void text(const QString& text, Spelling spelling);
@@ -121,6 +129,21 @@ private:
         bool runStarted;
     };
     std::vector<OpenField> m_fields;
+    // The lists of the items written, in their order: the number they are written with (\ls) by
+    // their own, and the formats and indents of their levels as their first items have them.
+    struct WrittenLevel
+    {
+        ListLevel format;
+        int64_t leftIndent = 0, firstIndent = 0; // twips
+    };
+    struct WrittenList
+    {
+        std::array<std::optional<WrittenLevel>, 9> levels;
+    };
+    QHash<int32_t, int> m_listNumbers;
+    int m_legacyNumber = 0; // of the run of legacy items going on
+    ListLevel m_legacyFormat;
+    std::vector<WrittenList> m_lists;
 };
 
 int depthOf(const QTextBlock& b)
@@ -364,7 +387,62 @@ void Writer::kept(const QTextFormat& f)
         return;
     m_keptWritten.insert(id);
     m_unicode = true;
+    // The piece says which of these it has; it must not take them from the run it stands in.
+    const bool reset = m_runStarted && (m_run.bold || m_run.italic || m_run.underline);
+    if (reset)
+        m_body.append(QByteArray("{") + (m_run.bold ? "\\b0" : "") + (m_run.italic ? "\\i0" : "") +
+                      (m_run.underline ? "\\ulnone" : "") + " ");
     m_body.append(rtf.toLatin1());
+    if (reset)
+        m_body.append('}');
+}
+
+// Tab stops as word processors write them: kind, leader, position.
+void Writer::tabs(const QTextBlockFormat& format)
+{
+    if (!format.hasProperty(QTextFormat::TabPositions) && !format.hasProperty(TabBarsProperty))
+        return;
+    static const char* const kinds[] = {"", "\\tqr", "\\tqc", "\\tqdec", ""};
+    static const char* const leaders[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq"};
+    for (const TabStop& stop : tabStops(format)) {
+        word(kinds[stop.kind]);
+        word(leaders[stop.leader]);
+        word(stop.kind == TabStop::Bar ? "\\tb" : "\\tx");
+        number(stop.position);
+    }
+}
+
+// The list a paragraph is an item of, by the number it is written with, and its level.
+void Writer::listItem(const QTextBlockFormat& format)
+{
+    const ListItem item = format.property(ListProperty).value<ListItem>();
+    int listNumber = 0;
+    if (item.list == 0) {
+        // Legacy items number from their own numbering, counted over consecutive paragraphs: each
+        // run of them with one numbering is a list of its own.
+        if (!m_legacyNumber || !(item.format == m_legacyFormat)) {
+            m_lists.emplace_back();
+            m_legacyNumber = int(m_lists.size());
+            m_legacyFormat = item.format;
+        }
+        listNumber = m_legacyNumber;
+    } else {
+        auto known = m_listNumbers.find(item.list);
+        if (known == m_listNumbers.end()) {
+            m_lists.emplace_back();
+            known = m_listNumbers.insert(item.list, int(m_lists.size()));
+        }
+        listNumber = *known;
+    }
+    const int level = std::clamp(item.level, 0, 8);
+    std::optional<WrittenLevel>& written = m_lists[size_t(listNumber - 1)].levels[size_t(level)];
+    if (!written)
+        written = WrittenLevel{item.format, std::llround(format.leftMargin() * TwipsPerPixel),
+                               std::llround(format.textIndent() * TwipsPerPixel)};
+    word("\\ls");
+    number(listNumber);
+    word("\\ilvl");
+    number(level);
 }
 
 // The fields of a run: those it shares with the run before stay open, the others close, and its own
@@ -624,12 +702,27 @@ void Writer::block(const QTextBlock& b, int depth)
     indent("\\li", bf.leftMargin());
     indent("\\ri", bf.rightMargin());
     indent("\\fi", bf.textIndent());
+    tabs(bf);
+    const bool isItem = bf.hasProperty(ListProperty);
+    if (!isItem || bf.property(ListProperty).value<ListItem>().list != 0)
+        m_legacyNumber = 0;
+    if (isItem)
+        listItem(bf);
     m_body.append(' ');
+    // The mark of a list item goes into \listtext: readers that number the list themselves skip it.
+    bool inMark = false;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
         const QTextCharFormat cf = frag.charFormat();
+        const bool mark =
+            isItem && cf.boolProperty(ListMarkProperty) && (inMark || frag.position() == b.position());
+        if (mark != inMark) {
+            m_body.append(mark ? "{\\listtext" : "}");
+            m_runStarted = false;
+            inMark = mark;
+        }
         QString t = frag.text();
         if (const Picture picture = pictureOf(cf); !picture.isNull()) {
             fields(cf);
@@ -675,6 +768,105 @@ void Writer::block(const QTextBlock& b, int depth)
             eastAsian = ea;
         }
     }
+    if (inMark) {
+        m_body.append('}');
+        m_runStarted = false;
+    }
+}
+
+// The list table and list override table of the lists written: each list with all nine levels,
+// the ones no item used made like the nearest used one.
+QByteArray Writer::listTables()
+{
+    if (m_lists.empty())
+        return {};
+    const auto nfc = [](ListLevel::Kind kind) {
+        switch (kind) {
+        case ListLevel::Decimal:
+            return 0;
+        case ListLevel::UpperRoman:
+            return 1;
+        case ListLevel::LowerRoman:
+            return 2;
+        case ListLevel::UpperLetter:
+            return 3;
+        case ListLevel::LowerLetter:
+            return 4;
+        case ListLevel::Bullet:
+            return 23;
+        case ListLevel::NoMark:
+            break;
+        }
+        return 255;
+    };
+    QByteArray out("{\\*\\listtable");
+    for (size_t n = 0; n < m_lists.size(); ++n) {
+        const WrittenList& list = m_lists[n];
+        const int id = int(n) + 1;
+        out.append("\r\n{\\list\\listtemplateid").append(QByteArray::number(id));
+        const WrittenLevel* nearest = nullptr;
+        for (const auto& level : list.levels)
+            if (level && !nearest)
+                nearest = &*level;
+        for (size_t k = 0; k < list.levels.size(); ++k) {
+            if (list.levels[k])
+                nearest = &*list.levels[k];
+            WrittenLevel level = list.levels[k] ? *list.levels[k] : *nearest;
+            if (!list.levels[k]) {
+                level.leftIndent = 720 * (int64_t(k) + 1);
+                level.firstIndent = -360;
+                level.format.text.clear();
+            }
+            const ListLevel& f = level.format;
+            // The level's text: its length, then the characters, numbers standing as their level.
+            QString text;
+            if (f.kind == ListLevel::Bullet)
+                text = f.bullet.isEmpty() ? QStringLiteral("\u2022") : f.bullet;
+            else if (f.kind != ListLevel::NoMark)
+                text = f.text.isEmpty() ? f.before + QChar(char16_t(k)) + f.after : f.text;
+            QByteArray chars, numbers;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < 9 && f.kind != ListLevel::Bullet) {
+                    chars.append(QStringLiteral("\\'%1").arg(int(c), 2, 16, QLatin1Char('0')).toLatin1());
+                    numbers.append(
+                        QStringLiteral("\\'%1").arg(int(i) + 1, 2, 16, QLatin1Char('0')).toLatin1());
+                } else if (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}' && c != ';') {
+                    chars.append(char(c));
+                } else {
+                    chars.append("\\u").append(QByteArray::number(int(int16_t(c)))).append(" ?");
+                    m_unicode = true;
+                }
+            }
+            out.append("\r\n{\\listlevel\\levelnfc").append(QByteArray::number(nfc(f.kind)));
+            out.append("\\levelnfcn").append(QByteArray::number(nfc(f.kind)));
+            out.append("\\leveljc0\\leveljcn0\\levelfollow")
+                .append(QByteArray::number(f.follow == ListLevel::Space     ? 1
+                                           : f.follow == ListLevel::Nothing ? 2
+                                                                            : 0));
+            out.append("\\levelstartat").append(QByteArray::number(f.start));
+            out.append("{\\leveltext\\'")
+                .append(QByteArray::number(int(text.size()), 16).rightJustified(2, '0'));
+            out.append(chars).append(";}{\\levelnumbers").append(numbers).append(";}");
+            if (!f.font.isEmpty())
+                out.append("\\f").append(QByteArray::number(fontIndex(f.font.left(MaxFaceNameLength), -1)));
+            out.append("\\fi").append(QByteArray::number(qlonglong(level.firstIndent)));
+            out.append("\\li").append(QByteArray::number(qlonglong(level.leftIndent)));
+            out.append("\\lin").append(QByteArray::number(qlonglong(level.leftIndent))).append('}');
+        }
+        out.append("\\listid").append(QByteArray::number(id)).append('}');
+    }
+    out.append("}\r\n{\\*\\listoverridetable");
+    for (size_t n = 0; n < m_lists.size(); ++n) {
+        const QByteArray id = QByteArray::number(qulonglong(n) + 1);
+        out.append("{\\listoverride\\listid")
+            .append(id)
+            .append("\\listoverridecount0\\ls")
+            .append(id)
+            .append('}');
+    }
+    out.append("}\r\n");
+    return out;
 }
 
 void Writer::header(QByteArray& out)
@@ -712,7 +904,10 @@ void Writer::header(QByteArray& out)
         out.append("\\blue").append(QByteArray::number(qBlue(m_colors[i])));
         out.append(';');
     }
-    out.append("}\r\n");
+    out.append("}\r\n\\deftab");
+    out.append(QByteArray::number(
+        qlonglong(std::llround(m_doc.defaultTextOption().tabStopDistance() * TwipsPerPixel))));
+    out.append("\r\n");
 }
 
 QByteArray Writer::Run()
@@ -729,9 +924,11 @@ QByteArray Writer::Run()
         blockEnd(b, !b.next().isValid(), depth);
     }
     closeFields(0);
+    const QByteArray lists = listTables(); // before the header: it adds the marks' fonts
     QByteArray out;
-    out.reserve(m_body.size() + 1024);
+    out.reserve(m_body.size() + lists.size() + 1024);
     header(out);
+    out.append(lists);
     out.append(m_body);
     out.append("}\r\n");
     return out;

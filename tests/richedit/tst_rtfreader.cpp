@@ -1,6 +1,8 @@
 // The RTF reader: constructs, code pages, Unicode, destinations, the rejection rule, hostile input.
 #include "RichEditTestSupport.h"
+#include "ListFormat.h"
 #include "RtfReader.h"
+#include "TabStops.h"
 
 #include <QtTest>
 
@@ -51,6 +53,10 @@ private slots:
     void tableCells();
     void tableRows_data();
     void tableRows();
+    void listItems_data();
+    void listItems();
+    void tabStops_data();
+    void tabStops();
 };
 
 void TestRtfReader::text_data()
@@ -127,6 +133,16 @@ void TestRtfReader::text_data()
     QTest::newRow("truncated input keeps its text") << QByteArray("{\\rtf1 {\\b a") << u"a"_qs;
     QTest::newRow("object mark kept as text") << QByteArray("{\\rtf1 a\\u65532?b}") << u"a\uFFFCb"_qs;
     QTest::newRow("NUL byte as text") << QByteArray("{\\rtf1 a\0b}", 12) << u"a\0b"_qs;
+    QTest::newRow("a star without its backslash opens an optional destination")
+        << QByteArray("{\\rtf1 a{*\\generator Writer 1.0;}b{*x}c}") << u"ab*xc"_qs;
+    QTest::newRow("a list definition outside its table is not shown")
+        << QByteArray("{\\rtf1 a{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+                      "{\\levelnumbers\\'01;}}{\\listname Liste;}\\listid1}"
+                      "{\\listoverride\\listid1\\listoverridecount0\\ls1}b}")
+        << u"ab"_qs;
+    QTest::newRow("text in damaged row properties of a nested table is shown")
+        << QByteArray("{\\rtf1 a{\\*\\nesttableprops\\trowd\\cellx500 Inhalt\\'e4\\u8364?\\nestrow}b}")
+        << u"aInhaltä€b"_qs;
 }
 
 void TestRtfReader::text()
@@ -420,6 +436,10 @@ void TestRtfReader::outsideConstructs_data()
                        u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
                        u"left li=0 ri=0 fi=0"_qs}
         << u"•"_qs << u"font=Symbol size=12 charset=2"_qs;
+    QTest::newRow("legacy numbering counts on after a mark given as text and over empty items")
+        << u"legacy-numbering.rtf"_qs
+        << u"1.\tEins\n2.\tZwei\n3.\t\n4.\tVier\nKein Punkt\n(c)\tc\n(d)\td\n•\tPunkt\n"_qs << QStringList{}
+        << u"2."_qs << u"font=Arial size=12"_qs;
     QTest::newRow("a charset beyond 255 reads in the document's Mac code page")
         << u"mac-charset.rtf"_qs << u"Ärger über große Straßen"_qs << QStringList{} << u"Ä"_qs
         << u"font=Helvetica size=12"_qs;
@@ -437,6 +457,120 @@ void TestRtfReader::outsideConstructs_data()
                        u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
                        u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs}
         << u"mitte"_qs << arial;
+}
+
+// Paragraphs of lists: their list, level, kind and mark (the characters marked as one).
+void TestRtfReader::listItems_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected"); // per paragraph: "list.level kind mark|text"
+    QFile f(QStringLiteral(FIXTURES_DIR "/lists-tabs.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray fixture = f.readAll();
+    QTest::newRow("Word's lists: marks given, made, across levels, restarted")
+        << fixture
+        << QStringList{u"- |Einkaufsliste:"_qs,
+                       u"1.0 bullet •\t|Brot"_qs,
+                       u"1.0 bullet •\t|Käse"_qs,
+                       u"1.1 bullet o\t|Gouda"_qs,
+                       u"1.0 bullet •\t|Milch"_qs,
+                       u"- |Schritte:"_qs,
+                       u"2.0 decimal 1.\t|Anmelden"_qs,
+                       u"2.1 decimal 1.1.\t|Name"_qs,
+                       u"2.1 decimal 1.2.\t|Kennwort"_qs,
+                       u"2.2 lower-letter a) |zweimal"_qs,
+                       u"2.0 decimal 2.\t|Speichern"_qs,
+                       u"2.1 decimal 2.1.\t|Ordner"_qs,
+                       u"3.0 decimal 5.\t|Neu ab fünf"_qs};
+    const QByteArray table =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc2"
+        "\\levelstartat3{\\leveltext\\'03(\\'00);}\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01\\'a7;}\\f1}"
+        "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid7\\ls2}}";
+    QTest::newRow("Roman from a start, an own list for each override, indents of the level")
+        << table + "\\pard\\ls1 a\\par b\\par\\pard\\ls2 c\\par\\pard\\ls1\\ilvl1 d\\par\\pard\\ls1 e}"
+        << QStringList{u"1.0 lower-roman (iii)\t|a li=720 fi=-360"_qs, u"1.0 lower-roman (iv)\t|b li=720 fi=-360"_qs,
+                       u"2.0 lower-roman (iii)\t|c li=720 fi=-360"_qs, u"1.1 bullet ♣\t|d li=0 fi=0"_qs,
+                       u"1.0 lower-roman (v)\t|e li=720 fi=-360"_qs};
+    QTest::newRow("the file's own mark wins, white space before it dropped")
+        << table + "\\pard\\ls1{\\listtext\\pard\\plain  7.\\tab}a\\par}"
+        << QStringList{u"1.0 lower-roman 7.\t|a li=720 fi=-360"_qs};
+    QTest::newRow("an empty item has its mark and counts")
+        << table + "\\pard\\ls1\\par\\pard\\ls1 b\\par}"
+        << QStringList{u"1.0 lower-roman (iii)\t| li=720 fi=-360"_qs, u"1.0 lower-roman (iv)\t|b li=720 fi=-360"_qs,
+                       u"- | li=720 fi=-360"_qs};
+    QTest::newRow("an item of a list the file does not define")
+        << QByteArray("{\\rtf1\\pard\\ls4\\ilvl2 x}") << QStringList{u"4.2 bullet •\t|x"_qs};
+    QTest::newRow("legacy items are items of list 0")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart4{\\pntxta .}}x\\par "
+                      "\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}y}")
+        << QStringList{u"0.0 upper-roman IV.\t|x"_qs, u"0.0 bullet •\t|y"_qs};
+}
+
+void TestRtfReader::listItems()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    static const char* const kinds[] = {"bullet", "decimal", "lower-roman", "upper-roman",
+                                        "lower-letter", "upper-letter", "none"};
+    const bool indents = expected.first().contains(u" li="_qs);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid() && got.size() < expected.size(); b = b.next()) {
+        QString mark, text;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            (it.fragment().charFormat().boolProperty(ListMarkProperty) ? mark : text) += it.fragment().text();
+        const QTextBlockFormat f = b.blockFormat();
+        QString line = u"- "_qs;
+        if (f.hasProperty(ListProperty)) {
+            const ListItem item = f.property(ListProperty).value<ListItem>();
+            line = QStringLiteral("%1.%2 %3 ").arg(item.list).arg(item.level).arg(QLatin1String(kinds[item.format.kind]));
+        }
+        line += mark + u'|' + text;
+        if (indents)
+            line += QStringLiteral(" li=%1 fi=%2").arg(qRound(f.leftMargin() * TwipsPerPixel)).arg(qRound(f.textIndent() * TwipsPerPixel));
+        got << line;
+    }
+    QCOMPARE(got, expected);
+}
+
+// Tab stops of paragraphs (kind, position in twips, leader) and the document's default distance.
+void TestRtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected"); // per paragraph
+    QTest::addColumn<double>("distance");      // of the default stops, pixels
+    QTest::newRow("kinds and leaders as Word writes them, sorted")
+        << QByteArray("{\\rtf1\\deftab567\\tqr\\tldot\\tx5000\\tx1000\\tqc\\tlhyph\\tx3000\\tqdec\\tlul\\tx7000"
+                      "\\tlth\\tx8000\\tleq\\tx9000\\tb4000 a\\par b\\par\\pard c}")
+        << QStringList{u"L1000 C3000- R5000. D7000_ L8000t L9000= B4000"_qs,
+                       u"L1000 C3000- R5000. D7000_ L8000t L9000= B4000"_qs, u""_qs}
+        << 567.0 / 15;
+    QTest::newRow("a paragraph's last word wins; no deftab is 720 twips")
+        << QByteArray("{\\rtf1{\\pard\\tx100 a}\\par\\tx200\\tx200 b}") << QStringList{u"L100"_qs, u"L200"_qs}
+        << 48.0;
+    QTest::newRow("tab stops of a style")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s1\\tqr\\tx4000 Rechts;}}\\pard\\s1 a}") << QStringList{u"R4000"_qs}
+        << 48.0;
+}
+
+void TestRtfReader::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QFETCH(double, distance);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QStringList stops;
+        for (const TabStop& stop : ::tabStops(b.blockFormat()))
+            stops << QString(QLatin1Char("LRCDB"[stop.kind])) + QString::number(stop.position) +
+                         QString(QLatin1Char(" .-_t="[stop.leader])).trimmed();
+        got << stops.join(u' ');
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(doc->defaultTextOption().tabStopDistance(), distance);
 }
 
 void TestRtfReader::outsideConstructs()

@@ -1,8 +1,10 @@
 // Property: a document written as RTF reads back to the same text and formats, over many random
 // documents (seeded, so a failure repeats).
 #include "RichEditTestSupport.h"
+#include "ListFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "TabStops.h"
 
 #include <QRandomGenerator>
 #include <QTextCursor>
@@ -110,6 +112,32 @@ QStringList contents(const QTextDocument& doc)
                            .arg(symbol ? symbol : frag.text().at(i).unicode(), 4, 16)
                            .arg(format);
         }
+    }
+    return out;
+}
+
+// Per paragraph: its list item, the marked characters and its tab stops.
+QStringList listsAndTabs(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        QString line;
+        if (f.hasProperty(ListProperty)) {
+            const ListItem item = f.property(ListProperty).value<ListItem>();
+            // A list's number may change (legacy lists are written as lists of the list table).
+            line = QStringLiteral("list level %1 kind %2 [%3|%4|%5|%6] start %7 ")
+                       .arg(item.level)
+                       .arg(int(item.format.kind))
+                       .arg(item.format.bullet, item.format.before, item.format.after, item.format.text)
+                       .arg(item.format.start);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().boolProperty(ListMarkProperty))
+                line += it.fragment().text();
+        for (const TabStop& stop : tabStops(f))
+            line += QStringLiteral(" tab %1 %2 %3").arg(int(stop.kind)).arg(stop.position).arg(int(stop.leader));
+        out << line;
     }
     return out;
 }
@@ -288,6 +316,21 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold_data()
         << u"symbol-letters.rtf"_qs << QStringList{"\\fcharset2 Symbol;", "abg", "\\'b7"};
     QTest::newRow("styles as direct formats") << u"stylesheet.rtf"_qs
                                               << QStringList{"\\pard\\qc \\plain\\f1\\fs20\\b Titel"};
+    QTest::newRow("hidden text keeps its own formats beside bold text")
+        << u"hidden-bold.rtf"_qs << QStringList{"\\b {\\b0 {\\v h}}B", "{\\v\\b\\i x}{\\v\\b y}z"};
+    QTest::newRow("lists with their table, tab stops as Word writes them")
+        << u"lists-tabs.rtf"_qs
+        << QStringList{"{\\*\\listtable\r\n{\\list\\listtemplateid1\r\n{\\listlevel\\levelnfc23",
+                       "{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\fi-540\\li1260",
+                       "\\levelfollow1\\levelstartat1{\\leveltext\\'02\\'02);}",
+                       "{\\listoverride\\listid3\\listoverridecount0\\ls3}",
+                       "\\pard\\li1260\\fi-540\\ls2\\ilvl1 {\\listtext\\plain\\f1\\fs20 1.2.\\tab }\\plain\\f1\\fs20 Kennwort\\par",
+                       "\\pard\\tx2000\\tqr\\tldot\\tx5000\\tqc\\tx6500\\tqdec\\tx8500 Brot", "\\tqr\\tlhyph\\tx5000\\tb6000 ",
+                       "\\deftab708"};
+    QTest::newRow("legacy lists as lists")
+        << u"legacy-numbering.rtf"_qs
+        << QStringList{"\\levelnfc4\\levelnfcn4\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat3{\\leveltext\\'03(\\'00);}",
+                       "\\ls1\\ilvl0 {\\listtext\\plain\\f1\\fs24 2.\\tab }"};
     QTest::newRow("everything together") << u"mixed.rtf"_qs << QStringList{"\\footnote", "{\\v geheimem }", "\\cell\\row"};
 }
 
@@ -306,6 +349,7 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold()
     again.setDefaultFont(base);
     QVERIFY(Rtf::Read(rtf, again));
     QCOMPARE(keptContents(again), keptContents(doc));
+    QCOMPARE(listsAndTabs(again), listsAndTabs(doc));
     QCOMPARE(Rtf::Write(again), rtf);
 }
 

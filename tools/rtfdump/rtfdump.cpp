@@ -2,12 +2,14 @@
 // Loads a file as a note does and prints its text, its runs (with table cells and the hidden text and
 // footnotes that a note keeps unseen), or saves it again as a note does.
 #include "FieldFormat.h"
+#include "ListFormat.h"
 #include "NoteFile.h"
 #include "NoteFont.h"
 #include "RichEditFormat.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
 #include "TableFormat.h"
+#include "TabStops.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -65,6 +67,16 @@ int main(int argc, char** argv)
                     if (const int end = bf.intProperty(CellEndProperty))
                         out << (end == RowEnds ? " row-end" : " cell-end");
                 }
+                if (bf.hasProperty(ListProperty)) {
+                    const ListItem item = bf.property(ListProperty).value<ListItem>();
+                    out << " list=" << item.list << " level=" << item.level;
+                }
+                for (const TabStop& stop : tabStops(bf)) {
+                    out << " tab="
+                        << "LRCDB"[stop.kind] << stop.position;
+                    if (stop.leader)
+                        out << " .-_t="[stop.leader];
+                }
                 out << '\n';
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QTextFragment frag = it.fragment();
@@ -74,7 +86,8 @@ int main(int argc, char** argv)
                         out << "  field " << field.id << field.flags << " {" << field.instruction << "}\n";
                     if (frag.charFormat().isAnchor())
                         out << "  link " << frag.charFormat().anchorHref() << '\n';
-                    out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
+                    out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont())
+                        << (frag.charFormat().boolProperty(ListMarkProperty) ? " mark" : "") << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
                 if (bf.hasProperty(KeptRtfProperty))
