@@ -336,7 +336,7 @@ private:
     bool m_endnote = false;
     QList<int> m_cells; // \cellx of the table row being read, in twips
     FieldReader m_fields{m_builder};
-    std::string m_bookmark; // the name of the bookmark being read
+    QString m_bookmark; // the name of the bookmark being read
 };
 
 void Reader::Run()
@@ -427,10 +427,8 @@ void Reader::groupClose()
     if (closing.opensField)
         m_fields.close(closing.field, closing.chr);
     if (closing.opensBookmark) {
-        QString name;
-        CodePage::Decode(codePage(), m_bookmark, name);
         m_builder.Keep(QLatin1String(closing.opensBookmark == 1 ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ") +
-                       asciiRtf(name) + QLatin1Char('}'));
+                       asciiRtf(m_bookmark) + QLatin1Char('}'));
         m_bookmark.clear();
     }
 }
@@ -533,7 +531,7 @@ void Reader::text(std::string_view bytes)
         appendBytes(bytes);
         break;
     case Destination::Bookmark:
-        m_bookmark.append(bytes);
+        CodePage::Decode(codePage(), bytes, m_bookmark);
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -623,6 +621,8 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
             appendBytes(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
+        else if (dest == Destination::Bookmark)
+            CodePage::Decode(codePage(), std::string_view(&byte, 1), m_bookmark);
         else if (dest == Destination::ListBefore)
             m_list.before.push_back(byte);
         else if (dest == Destination::ListAfter)
@@ -896,6 +896,8 @@ bool Reader::documentValue(Word word, int32_t param)
         const int32_t code = param < 0 ? param + 65536 : param;
         if (s.destination == Destination::Text || s.destination == Destination::FieldInstruction)
             appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+        else if (s.destination == Destination::Bookmark)
+            m_bookmark += QChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
         m_skipCount = s.unicodeSkip;
         return true;
     }

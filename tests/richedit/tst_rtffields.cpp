@@ -150,6 +150,9 @@ void TestRtfFields::readWriteRead_data()
                                << u"Vor Ziel nach"_qs
                                << u"kept:{\\*\\bkmkstart ziel} kept:{\\*\\bkmkend ziel}"_qs
                                << QByteArray("{\\*\\bkmkstart ziel}Ziel{\\*\\bkmkend ziel}");
+    QTest::newRow("bookmark with a character of the code page")
+        << rtf("{\\*\\bkmkstart Gr\\'fc\\'dfe}x") << u"x"_qs
+        << u"kept:{\\*\\bkmkstart Gr\\u252 ?\\u223 ?e}"_qs << QByteArray();
     QTest::newRow("bookmark at the paragraph's end")
         << rtf("Ende{\\*\\bkmkstart x}{\\*\\bkmkend x}") << u"Ende"_qs
         << u"kept:{\\*\\bkmkstart x}{\\*\\bkmkend x}"_qs << QByteArray();

@@ -59,6 +59,7 @@ case "$target" in
         find "$root/tests/richedit/corpus" "$root/tests/richedit/fixtures" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
         printf '{\\rtf1 {{{{{{{{{{{{{{{{{{{{a}' >"$seeds/nesting.rtf"
         printf '{\\rtf1\\bin99999999 abc}' >"$seeds/bin.rtf"
+        printf '{\\rtf1{\\field\\fldlock{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}} HYPERLINK \\\\l "b"}{\\fldrslt {\\field{\\*\\fldinst SYMBOL 65}}a{\\*\\bkmkstart b}' >"$seeds/fields.rtf"
         printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' >"$seeds/truncated.rtf"
         ;;
     fuzz_plaintext)
