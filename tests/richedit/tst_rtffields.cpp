@@ -122,8 +122,8 @@ void TestRtfFields::readWriteRead_data()
         << QByteArray("a}}{\\field");
     QTest::newRow("link in the result of another field")
         << rtf("{\\field\\fldlock{\\*\\fldinst TOC \\\\o}{\\fldrslt Inhalt "
-               "{\\field{\\*\\fldinst HYPERLINK \\\\l \"k1\"}{\\fldrslt Kapitel}}\\par Ende}}")
-        << u"Inhalt Kapitel\nEnde"_qs
+               "{\\field{\\*\\fldinst HYPERLINK \\\\l \"k1\"}{\\fldrslt Kapitel}}\\par\\par Ende}}")
+        << u"Inhalt Kapitel\n\nEnde"_qs
         << u"Inhalt #1[]{\\fldlockTOC \\\\o} Kapitel#1.2[#k1]{\\fldlockTOC \\\\o>HYPERLINK \\\\l \"k1\"} Ende#1[]{\\fldlockTOC \\\\o}"_qs
         << QByteArray("{\\field\\fldlock{\\*\\fldinst TOC \\\\o}{\\fldrslt ");
     QTest::newRow("field in an instruction")
