@@ -108,14 +108,11 @@ void TRichEdit::typingFormatAtLinks()
     const QString key = pos > start ? beforeKey : afterKey;
     if (key.isEmpty() || beforeKey == afterKey)
         return;
+    // The last run before the caret that is no part of the link is the one before the link.
     QTextCharFormat format = typed;
-    for (int p = pos - 1; p > start; --p) {
-        const QTextCharFormat outside = characterFormat(block, p - 1);
-        if (linkKey(outside) != key) {
-            format = outside;
-            break;
-        }
-    }
+    for (auto it = block.begin(); !it.atEnd() && it.fragment().position() < pos; ++it)
+        if (const QTextCharFormat f = it.fragment().charFormat(); linkKey(f) != key)
+            format = f;
     if (!linkKey(format).isEmpty())
         clearFields(format); // the link starts its paragraph, or links follow each other
     setCurrentCharFormat(format);

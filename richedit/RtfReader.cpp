@@ -396,7 +396,7 @@ private:
     bool m_lastNumbered = false;
     bool m_endnote = false;
     FieldReader m_fields{m_builder};
-    std::string m_bookmark; // the name of the bookmark being read
+    QString m_bookmark; // the name of the bookmark being read
     RowDefinitions m_rows; // the table rows being defined
     QTextDocument& m_doc;
     // Tab stops: the kind and leader of the next \tx, and the distance of the default stops.
@@ -514,10 +514,8 @@ void Reader::groupClose()
     if (closing.opensField)
         m_fields.close(closing.field, closing.chr);
     if (closing.opensBookmark) {
-        QString name;
-        CodePage::Decode(codePage(), m_bookmark, name);
         m_builder.Keep(QLatin1String(closing.opensBookmark == 1 ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ") +
-                       asciiRtf(name) + QLatin1Char('}'));
+                       asciiRtf(m_bookmark) + QLatin1Char('}'));
         m_bookmark.clear();
     }
     if (closing.listPart != GroupState::ListPart::None)
@@ -754,7 +752,7 @@ void Reader::text(std::string_view bytes)
         appendBytes(bytes);
         break;
     case Destination::Bookmark:
-        m_bookmark.append(bytes);
+        CodePage::Decode(codePage(), bytes, m_bookmark);
         break;
     case Destination::LevelText:
         levelText(bytes);
@@ -855,6 +853,8 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
             levelText(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
+        else if (dest == Destination::Bookmark)
+            CodePage::Decode(codePage(), std::string_view(&byte, 1), m_bookmark);
         else if (dest == Destination::ListBefore)
             m_list.before.push_back(byte);
         else if (dest == Destination::ListAfter)
@@ -1152,6 +1152,8 @@ bool Reader::documentValue(Word word, int32_t param)
             m_levelText.append(QChar(c));
             m_levelTextBytes.push_back(false);
         }
+        else if (s.destination == Destination::Bookmark)
+            m_bookmark += QChar(c);
         m_skipCount = s.unicodeSkip;
         return true;
     }

@@ -524,9 +524,12 @@ void Writer::rowStart(const QTextBlock& first)
     m_body.append("\r\n");
 }
 
-// The fields a paragraph's first character belongs to.
-QList<Field> firstFields(const QTextBlock& b)
+// The fields the next character belongs to, from paragraph b on: empty paragraphs inside a field's
+// result (a table of contents) stay in it.
+QList<Field> firstFields(QTextBlock b)
 {
+    while (b.isValid() && b.length() <= 1 && !isTableBlock(b))
+        b = b.next();
     const auto it = b.begin();
     return b.isValid() && !it.atEnd() ? fieldsOf(it.fragment().charFormat()) : QList<Field>();
 }

@@ -12,8 +12,8 @@
 #include "SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QImage>
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>

@@ -122,8 +122,8 @@ void TestRtfFields::readWriteRead_data()
         << QByteArray("a}}{\\field");
     QTest::newRow("link in the result of another field")
         << rtf("{\\field\\fldlock{\\*\\fldinst TOC \\\\o}{\\fldrslt Inhalt "
-               "{\\field{\\*\\fldinst HYPERLINK \\\\l \"k1\"}{\\fldrslt Kapitel}}\\par Ende}}")
-        << u"Inhalt Kapitel\nEnde"_qs
+               "{\\field{\\*\\fldinst HYPERLINK \\\\l \"k1\"}{\\fldrslt Kapitel}}\\par\\par Ende}}")
+        << u"Inhalt Kapitel\n\nEnde"_qs
         << u"Inhalt #1[]{\\fldlockTOC \\\\o} Kapitel#1.2[#k1]{\\fldlockTOC \\\\o>HYPERLINK \\\\l \"k1\"} Ende#1[]{\\fldlockTOC \\\\o}"_qs
         << QByteArray("{\\field\\fldlock{\\*\\fldinst TOC \\\\o}{\\fldrslt ");
     QTest::newRow("field in an instruction")
@@ -150,6 +150,9 @@ void TestRtfFields::readWriteRead_data()
                                << u"Vor Ziel nach"_qs
                                << u"kept:{\\*\\bkmkstart ziel} kept:{\\*\\bkmkend ziel}"_qs
                                << QByteArray("{\\*\\bkmkstart ziel}Ziel{\\*\\bkmkend ziel}");
+    QTest::newRow("bookmark with a character of the code page")
+        << rtf("{\\*\\bkmkstart Gr\\'fc\\'dfe}x") << u"x"_qs
+        << u"kept:{\\*\\bkmkstart Gr\\u252 ?\\u223 ?e}"_qs << QByteArray();
     QTest::newRow("bookmark at the paragraph's end")
         << rtf("Ende{\\*\\bkmkstart x}{\\*\\bkmkend x}") << u"Ende"_qs
         << u"kept:{\\*\\bkmkstart x}{\\*\\bkmkend x}"_qs << QByteArray();
