@@ -463,7 +463,11 @@ private:
             return;
         }
         // Only what the innermost cell or item opened; an end tag of an element around it is ignored.
-        for (size_t i = m_elements.size(); i > m_containers.back(); --i) {
+        // Elements stay open that a browser would have ended (a <dt> at the next): the search looks
+        // at the innermost ones only.
+        const size_t floor =
+            std::max(m_containers.back(), m_elements.size() - std::min<size_t>(m_elements.size(), 256));
+        for (size_t i = m_elements.size(); i > floor; --i) {
             if (m_elements[i - 1] == name) {
                 m_elements.resize(i - 1);
                 m_out.html += whole;
@@ -549,7 +553,7 @@ private:
         }
         open.row = int(m_rows.size());
         m_rows.push_back({open.table, {}});
-        m_rows.back().cells.reserve(size_t(open.columns));
+        m_rows.back().cells.reserve(size_t(std::min(open.columns, 64)));
         m_tableData[size_t(open.table)].rows.push_back(open.row);
         open.column = 0;
     }

@@ -172,10 +172,14 @@ private slots:
                 QCOMPARE(formatAt(doc, b.position() + i).boolProperty(ListMarkProperty), i < markEnd);
         }
 
-        // Saved, nothing is lost; one undo takes the paste back.
+        // Saved, nothing is lost: text, alignment and indents (the hanging indent of list items) read
+        // back the same. One undo takes the paste back.
         QTextDocument read;
         QVERIFY(Rtf::Read(Rtf::Write(doc), read));
         QCOMPARE(documentText(read), documentText(doc));
+        for (QTextBlock a = doc.begin(), b = read.begin(); a.isValid() && b.isValid();
+             a = a.next(), b = b.next())
+            QCOMPARE(describeBlock(b.blockFormat()), describeBlock(a.blockFormat()));
         doc.undo();
         QCOMPARE(edit.toPlainText(), QString(before).remove(u'|'));
     }
