@@ -12,6 +12,9 @@ namespace {
 
 constexpr int PixelTwips = 15; // at 96 dpi
 constexpr int MaxColumns = 4096;
+// Cells in a row at most, as word processors allow; the rest of a wider row goes on in rows of their
+// own. Each paragraph of a row carries the row, so a wider one would cost its width per paragraph.
+constexpr size_t MaxRowCells = 63;
 constexpr int MinColumnTwips = 120;
 
 // A length of an attribute or a style: twips, or a percentage of what is available.
@@ -578,7 +581,7 @@ private:
             auto it = open.covers.lower_bound(open.column);
             if (it == open.covers.end() || (!all && it->first != open.column))
                 return;
-            if (--m_coverBudget < 0) {
+            if (--m_coverBudget < 0 || m_rows[size_t(open.row)].cells.size() >= MaxRowCells) {
                 open.covers.clear();
                 return;
             }
@@ -615,6 +618,10 @@ private:
             startRow();
         open = &m_tables.back();
         continueCovers(*open, false);
+        if (m_rows[size_t(open->row)].cells.size() >= MaxRowCells) {
+            startRow();
+            open = &m_tables.back();
+        }
         const int span =
             std::clamp(a.number(u"colspan", 1, 1, 1000), 1, std::max(1, MaxColumns - open->column));
         const int rows = a.number(u"rowspan", 1, 1, 65534);

@@ -70,6 +70,8 @@ private slots:
         QTest::newRow("20,000 list items in two lists")
             << u"<ol>"_qs + repeated(u"<li>x"_qs, 10000) + u"</ol><ul>"_qs + repeated(u"<li>y</li>"_qs, 10000)
             << false << 0;
+        QTest::newRow("50,000 cells in one row")
+            << u"<table><tr>"_qs + repeated(u"<td>x"_qs, 50000) + u"</table>"_qs << false << 1;
         QTest::newRow("50,000 open <dt> and stray end tags in a cell")
             << u"<table><tr><td>"_qs + repeated(u"<dt>x"_qs, 50000) + repeated(u"</b>"_qs, 50000) << false
             << 1;
