@@ -12,6 +12,9 @@ namespace {
 
 constexpr int PixelTwips = 15; // at 96 dpi
 constexpr int MaxColumns = 4096;
+// Cells in a row at most, as word processors allow; the rest of a wider row goes on in rows of their
+// own. Each paragraph of a row carries the row, so a wider one would cost its width per paragraph.
+constexpr size_t MaxRowCells = 63;
 constexpr int MinColumnTwips = 120;
 
 // A length of an attribute or a style: twips, or a percentage of what is available.
@@ -463,7 +466,11 @@ private:
             return;
         }
         // Only what the innermost cell or item opened; an end tag of an element around it is ignored.
-        for (size_t i = m_elements.size(); i > m_containers.back(); --i) {
+        // Elements stay open that a browser would have ended (a <dt> at the next): the search looks
+        // at the innermost ones only.
+        const size_t floor =
+            std::max(m_containers.back(), m_elements.size() - std::min<size_t>(m_elements.size(), 256));
+        for (size_t i = m_elements.size(); i > floor; --i) {
             if (m_elements[i - 1] == name) {
                 m_elements.resize(i - 1);
                 m_out.html += whole;
@@ -549,7 +556,7 @@ private:
         }
         open.row = int(m_rows.size());
         m_rows.push_back({open.table, {}});
-        m_rows.back().cells.reserve(size_t(open.columns));
+        m_rows.back().cells.reserve(size_t(std::min(open.columns, 64)));
         m_tableData[size_t(open.table)].rows.push_back(open.row);
         open.column = 0;
     }
@@ -574,7 +581,7 @@ private:
             auto it = open.covers.lower_bound(open.column);
             if (it == open.covers.end() || (!all && it->first != open.column))
                 return;
-            if (--m_coverBudget < 0) {
+            if (--m_coverBudget < 0 || m_rows[size_t(open.row)].cells.size() >= MaxRowCells) {
                 open.covers.clear();
                 return;
             }
@@ -611,6 +618,10 @@ private:
             startRow();
         open = &m_tables.back();
         continueCovers(*open, false);
+        if (m_rows[size_t(open->row)].cells.size() >= MaxRowCells) {
+            startRow();
+            open = &m_tables.back();
+        }
         const int span =
             std::clamp(a.number(u"colspan", 1, 1, 1000), 1, std::max(1, MaxColumns - open->column));
         const int rows = a.number(u"rowspan", 1, 1, 65534);

@@ -155,6 +155,8 @@ int main(int argc, char** argv)
                       repeated(QStringLiteral("tr><td>Befehl</td><td>Wirkung</td></tr>>"), 6),
                   3)},
         {"5,000 cells in one row", QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 5000)},
+        {"200,000 cells in one row",
+         QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x"), 200000)},
         {"100,000 paragraphs", repeated(QStringLiteral("<p>Absatz</p>"), 100000)},
         {"5 MB of one unclosed quote", QStringLiteral("<p title=\"") + QString(5000000, u'x')},
         {"5 MB of '<' without tags", QString(5000000, u'<')},

@@ -70,6 +70,14 @@ private slots:
         QTest::newRow("20,000 list items in two lists")
             << u"<ol>"_qs + repeated(u"<li>x"_qs, 10000) + u"</ol><ul>"_qs + repeated(u"<li>y</li>"_qs, 10000)
             << false << 0;
+        QTest::newRow("50,000 cells in one row")
+            << u"<table><tr>"_qs + repeated(u"<td>x"_qs, 50000) + u"</table>"_qs << false << 1;
+        QTest::newRow("50,000 open <dt> and stray end tags in a cell")
+            << u"<table><tr><td>"_qs + repeated(u"<dt>x"_qs, 50000) + repeated(u"</b>"_qs, 50000) << false
+            << 1;
+        QTest::newRow("1,000 cells spanning 65,534 rows above 20,000 empty rows")
+            << u"<table><tr>"_qs + repeated(u"<td rowspan=65534>a"_qs, 1000) + repeated(u"<tr>"_qs, 20000)
+            << false << 1;
         QTest::newRow("tags in comments and quotes do not count")
             << u"<!-- "_qs + nestedTables(30) + u" --><p title=\"<table><table>\">innen</p>"_qs << false << 0;
         QTest::newRow("nested tables in Qt's own format") << nestedTables(12) << false << 4;

@@ -95,6 +95,17 @@ private slots:
             << u"|"_qs << u"<table width=300><tr><td rowspan=2>a<td colspan=2>b<tr><td>c<td>d</table>"_qs
             << QStringList{u"a [1500^ 4500] cell"_qs, u"b [1500^ 4500] row"_qs, u" [1500v 3000 4500] cell"_qs,
                            u"c [1500v 3000 4500] cell"_qs, u"d [1500v 3000 4500] row"_qs};
+        QTest::newRow("a row wider than 63 cells goes on in a row of its own")
+            << u"|"_qs << u"<table><tr>"_qs + repeated(u"<td>"_qs, 63) + u"<td>a<td>b</table>"_qs << []() {
+                   QStringList rows(62, u" [%1] cell"_qs);
+                   rows << u" [%1] row"_qs << u"a [%2] cell"_qs << u"b [%2] row"_qs;
+                   QStringList bounds;
+                   for (int i = 1; i <= 63; ++i)
+                       bounds << QString::number(i * 148); // 9360 twips shared by 63 columns
+                   for (QString& row : rows)
+                       row.replace(u"%1"_qs, bounds.join(u' ')).replace(u"%2"_qs, u"148 296"_qs);
+                   return rows;
+               }();
         QTest::newRow("a nested table shares its cell's width; its cell ends after it")
             << u"|"_qs << u"<table width=300><tr><td>x<table><tr><td>y<td>z</table></td><td>w</table>"_qs
             << QStringList{u"x [2250 4500]"_qs, u"y [2250 4500 / 1050 2100] cell"_qs,
@@ -172,10 +183,14 @@ private slots:
                 QCOMPARE(formatAt(doc, b.position() + i).boolProperty(ListMarkProperty), i < markEnd);
         }
 
-        // Saved, nothing is lost; one undo takes the paste back.
+        // Saved, nothing is lost: text, alignment and indents (the hanging indent of list items) read
+        // back the same. One undo takes the paste back.
         QTextDocument read;
         QVERIFY(Rtf::Read(Rtf::Write(doc), read));
         QCOMPARE(documentText(read), documentText(doc));
+        for (QTextBlock a = doc.begin(), b = read.begin(); a.isValid() && b.isValid();
+             a = a.next(), b = b.next())
+            QCOMPARE(describeBlock(b.blockFormat()), describeBlock(a.blockFormat()));
         doc.undo();
         QCOMPARE(edit.toPlainText(), QString(before).remove(u'|'));
     }
