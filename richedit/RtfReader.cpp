@@ -576,7 +576,9 @@ void Reader::listItemMark(const ParaState& para)
     if (m_hasListText)
         return;
     const LevelDefinition& level = definition[size_t(para.listLevel)];
-    CharState f = state().chr;
+    // In the paragraph's own format, as the document level has it, not in that of a group around the
+    // first word (Word numbers in the format of the paragraph's end).
+    CharState f = m_stack[std::min<size_t>(1, m_stack.size() - 1)].chr;
     f.listText = true;
     f.hidden = false;
     if (level.font >= 0)
