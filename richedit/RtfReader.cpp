@@ -523,12 +523,14 @@ CharState Reader::shownFormat()
 
 void Reader::appendBytes(std::string_view bytes)
 {
+    m_markStarted |= state().listText;
     const CharState f = shownFormat();
     m_builder.AppendBytes(bytes, codePage(), f);
 }
 
 void Reader::appendChar(char16_t ch)
 {
+    m_markStarted |= state().listText;
     const CharState f = shownFormat();
     m_builder.AppendChar(ch, f);
 }
