@@ -195,11 +195,11 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     if (cell && !format.nonBreakableLines())
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // cells wrap at their width
     // Qt counts tab positions from the start of the line; documents count them from the margin.
-    const QString text = block.text();
-    if (ltr && text.contains(u'\t')) {
-        const double firstLine = totalLeft + Fixed(format.textIndent());
-        if (firstLine != 0 || format.hasProperty(QTextFormat::TabPositions))
-            option.setTabs(layoutTabs(format, text, firstLine / (paintDevice() ? g.scale : 1),
+    const double firstLineStart = totalLeft + Fixed(format.textIndent());
+    if (ltr && (firstLineStart != 0 || format.hasProperty(QTextFormat::TabPositions))) {
+        const QString text = block.text();
+        if (text.contains(u'\t'))
+            option.setTabs(layoutTabs(format, text, firstLineStart / (paintDevice() ? g.scale : 1),
                                       doc->defaultTextOption().tabStopDistance()));
     }
     layout->setTextOption(option);

@@ -557,6 +557,7 @@ CharState Reader::shownFormat()
 
 void Reader::appendBytes(std::string_view bytes)
 {
+    m_markStarted |= state().listText;
     if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
         m_fields.bytes(s.field, s.fieldPart == GroupState::FieldPart::Result, bytes, codePage());
         return;
@@ -567,6 +568,7 @@ void Reader::appendBytes(std::string_view bytes)
 
 void Reader::appendChar(char16_t ch)
 {
+    m_markStarted |= state().listText;
     if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
         m_fields.character(s.field, s.fieldPart == GroupState::FieldPart::Result, ch);
         return;
@@ -618,7 +620,9 @@ void Reader::listItemMark(const ParaState& para)
     if (m_hasListText)
         return;
     const LevelDefinition& level = definition[size_t(para.listLevel)];
-    CharState f = state().chr;
+    // In the paragraph's own format, as the document level has it, not in that of a group around the
+    // first word (Word numbers in the format of the paragraph's end).
+    CharState f = m_stack[std::min<size_t>(1, m_stack.size() - 1)].chr;
     f.listText = true;
     f.hidden = false;
     if (level.font >= 0)

@@ -706,7 +706,10 @@ void Writer::block(const QTextBlock& b, int depth)
     indent("\\ri", bf.rightMargin());
     indent("\\fi", bf.textIndent());
     tabs(bf);
-    const bool isItem = bf.hasProperty(ListProperty);
+    // A paragraph is written as an item while it starts with its mark: one made with Enter after an
+    // item, or whose mark was deleted, shows none, and a peer must not number it.
+    const bool isItem = bf.hasProperty(ListProperty) && !b.begin().atEnd() &&
+                        b.begin().fragment().charFormat().boolProperty(ListMarkProperty);
     if (!isItem || bf.property(ListProperty).value<ListItem>().list != 0)
         m_legacyNumber = 0;
     if (isItem)

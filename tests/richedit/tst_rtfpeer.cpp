@@ -5,6 +5,8 @@
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "ListFormat.h"
+#include "TabStops.h"
 
 #include <QDir>
 #include <QProcess>
@@ -156,6 +158,9 @@ private slots:
     void peerShowsTheSameWordsAfterOurSave();
     void peerShowsTheSameTablesAfterOurSave_data();
     void peerShowsTheSameTablesAfterOurSave();
+    void peerShowsTheSameListsAfterOurSave_data();
+    void peerShowsTheSameListsAfterOurSave();
+    void peerKeepsOurTabStops();
 };
 
 bool TestRtfPeer::convert(const QString& to, const QStringList& files, const QStringList& extra)
@@ -308,7 +313,8 @@ void TestRtfPeer::initTestCase()
     QVERIFY2(convert(u"html:HTML (StarWriter)"_qs, both), "LibreOffice: RTF to HTML");
     QVERIFY2(convert(u"rtf:Rich Text Format"_qs, theirs, {u"--infilter=HTML (StarWriter)"_qs}),
              "LibreOffice: HTML to RTF");
-    QVERIFY2(convert(u"rtf:Rich Text Format"_qs, {u"peer-symbols.doc.rtf"_qs}), "LibreOffice: RTF to RTF");
+    QVERIFY2(convert(u"rtf:Rich Text Format"_qs, {u"peer-symbols.doc.rtf"_qs, u"resaved-lists-tabs.rtf"_qs}),
+             "LibreOffice: RTF to RTF");
 }
 
 void TestRtfPeer::peerReadsOurText_data()
@@ -468,6 +474,15 @@ void TestRtfPeer::peerShowsTheSameTablesAfterOurSave_data()
     peerShowsTheSameWordsAfterOurSave_data();
 }
 
+// The lists LibreOffice shows of a file of another program, before and after our save: the same
+// lists in the same nesting with the same items. Where LibreOffice gives a list's kind and start from
+// the list table, they are the same too; for a legacy list it guesses them (a letter list counted
+// from c as 5), so there only the nesting counts.
+void TestRtfPeer::peerShowsTheSameListsAfterOurSave_data()
+{
+    peerShowsTheSameWordsAfterOurSave_data();
+}
+
 void TestRtfPeer::peerShowsTheSameTablesAfterOurSave()
 {
     QFETCH(QString, name);
@@ -495,6 +510,58 @@ void TestRtfPeer::peerShowsTheSameTablesAfterOurSave()
     if (name == u"pandoc-table_simple"_qs || name == u"striprtf-r-table-libre"_qs)
         QSKIP("a row with more cells than boundaries");
     QCOMPARE(tables(u"resaved-"_qs + name), before);
+}
+
+void TestRtfPeer::peerShowsTheSameListsAfterOurSave()
+{
+    QFETCH(QString, name);
+    const auto lists = [this](const QString& file, bool attributes) {
+        QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
+        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        static const QRegularExpression tag(u"<(/?(?:ul|ol|li))(\\s[^>]*)?>"_qs);
+        QStringList out;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            out << (attributes ? m.captured(0) : m.captured(1));
+        }
+        return out.join(u' ');
+    };
+    const QByteArray original = readFile(dir.filePath(u"fixture-"_qs + name + u".rtf"_qs));
+    const bool table = original.contains("\\listtable");
+    if (name == u"pandoc-list_legacy"_qs) {
+        // Its items name lists (\\ls) that it does not define, beside legacy numbering: LibreOffice
+        // shows them as paragraphs with their marks as text. We save them as lists.
+        QCOMPARE(lists(u"fixture-"_qs + name, false), QString());
+        QCOMPARE(lists(u"resaved-"_qs + name, false), u"ol li li li /ol ul li li li /ul"_qs);
+        return;
+    }
+    QCOMPARE(lists(u"resaved-"_qs + name, table), lists(u"fixture-"_qs + name, table));
+}
+
+// Tab stops we write are LibreOffice's: it saves them again as the same stops. It has no bar tabs,
+// and writes a leader of hyphens as a thick line.
+void TestRtfPeer::peerKeepsOurTabStops()
+{
+    const auto stops = [](const QByteArray& rtf) {
+        QTextDocument doc;
+        Rtf::Read(rtf, doc);
+        QStringList out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QString line = b.text().section(u'\t', 0, 0) + u':';
+            for (const TabStop& stop : tabStops(b.blockFormat())) {
+                if (stop.kind == TabStop::Bar)
+                    continue;
+                const TabStop::Leader leader = stop.leader == TabStop::Hyphens ? TabStop::ThickLine : stop.leader;
+                line += QStringLiteral(" %1@%2/%3").arg(int(stop.kind)).arg(stop.position).arg(int(leader));
+            }
+            if (b.text().contains(u'\t') && !b.blockFormat().hasProperty(ListProperty))
+                out << line; // a list mark's tab is LibreOffice's own: a space after "a)" becomes one
+        }
+        return out;
+    };
+    const QStringList ours = stops(readFile(dir.filePath(u"resaved-lists-tabs.rtf"_qs)));
+    QVERIFY(ours.size() > 5);
+    QCOMPARE(stops(readFile(dir.filePath(u"out/resaved-lists-tabs.rtf"_qs))), ours);
 }
 
 QTEST_MAIN(TestRtfPeer)

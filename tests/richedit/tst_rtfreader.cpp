@@ -494,6 +494,9 @@ void TestRtfReader::listItems_data()
     QTest::newRow("the file's own mark wins, white space before it dropped")
         << table + "\\pard\\ls1{\\listtext\\pard\\plain  7.\\tab}a\\par}"
         << QStringList{u"1.0 lower-roman 7.\t|a li=720 fi=-360"_qs};
+    QTest::newRow("a space after a mark's first sign stays")
+        << table + "\\pard\\ls1{\\listtext\\'b7 \\tab}a\\par}"
+        << QStringList{u"1.0 lower-roman \u00B7 \t|a li=720 fi=-360"_qs};
     QTest::newRow("an empty item has its mark and counts")
         << table + "\\pard\\ls1\\par\\pard\\ls1 b\\par}"
         << QStringList{u"1.0 lower-roman (iii)\t| li=720 fi=-360"_qs, u"1.0 lower-roman (iv)\t|b li=720 fi=-360"_qs,

@@ -158,7 +158,35 @@ private slots:
     void fontsChangedMidwayReadBackTheSame();
     void keptContentWrittenOnce();
     void tablesWrittenWhateverTheirCells();
+    void paragraphsWithoutTheirMarkAreNoItems();
 };
+
+// Enter at an item's end gives a paragraph with the item's format but no mark; deleting a mark leaves
+// the same. Neither shows as an item, so neither is written as one.
+void TestRtfRoundTrip::paragraphsWithoutTheirMarkAreNoItems()
+{
+    QTextDocument doc;
+    QVERIFY(Rtf::Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid1}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\fi-360\\li720\\ls1 eins\\par zwei}",
+                      doc));
+    QTextCursor c(doc.lastBlock());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertBlock();
+    c.insertText(u"neu"_qs);
+    c.setPosition(doc.findBlockByNumber(1).position());
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3); // "2.\t"
+    c.removeSelectedText();
+    QCOMPARE(documentText(doc), u"1.\teins\nzwei\nneu"_qs);
+    QVERIFY(doc.lastBlock().blockFormat().hasProperty(ListProperty));
+    const QByteArray rtf = Rtf::Write(doc);
+    QCOMPARE(rtf.count("\\ls1"), 2); // the item and the override table
+    QTextDocument again;
+    QVERIFY(Rtf::Read(rtf, again));
+    QCOMPARE(documentText(again), documentText(doc));
+    QVERIFY(again.firstBlock().blockFormat().hasProperty(ListProperty));
+    QVERIFY(!again.findBlockByNumber(1).blockFormat().hasProperty(ListProperty));
+    QVERIFY(!again.lastBlock().blockFormat().hasProperty(ListProperty));
+}
 
 void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
 {

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                 }
                 if (bf.hasProperty(ListProperty)) {
                     const ListItem item = bf.property(ListProperty).value<ListItem>();
-                    out << " list=" << item.list << " level=" << item.level;
+                    out << " list=" << item.list << " level=" << item.level << " kind=" << int(item.format.kind);
                 }
                 for (const TabStop& stop : tabStops(bf)) {
                     out << " tab="
