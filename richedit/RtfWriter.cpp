@@ -528,7 +528,7 @@ void Writer::rowStart(const QTextBlock& first)
 // result (a table of contents) stay in it.
 QList<Field> firstFields(QTextBlock b)
 {
-    while (b.isValid() && b.length() <= 1 && !isTableBlock(b))
+    while (b.isValid() && b.length() <= 1 && depthOf(b) == 0)
         b = b.next();
     const auto it = b.begin();
     return b.isValid() && !it.atEnd() ? fieldsOf(it.fragment().charFormat()) : QList<Field>();
