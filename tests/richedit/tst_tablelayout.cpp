@@ -5,6 +5,7 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -83,6 +84,8 @@ private slots:
     void hitTestsLandInTheirCell();
     void bordersAndShadingAreDrawn();
     void keysMoveThroughCells();
+    void outsideTablesLayOut_data();
+    void outsideTablesLayOut();
 };
 
 // Geometry of the paragraphs, as "X.side op value" with op one of = < > (= within half a pixel).
@@ -285,6 +288,50 @@ void TestTableLayout::keysMoveThroughCells()
     QVERIFY2(rtf.contains("\\pard\\intbl E\\par\r\n\\pard\\intbl zwei\\cell\r\n\\pard\\intbl F\\cell\\row"),
              rtf.constData());
     QCOMPARE(rtf.count("\\cellx"), 6);
+}
+
+// Files of other programs with tables: every paragraph of a table is laid out inside the document,
+// the point at its centre hits it, and a save keeps the rows.
+void TestTableLayout::outsideTablesLayOut_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString& folder : {QStringLiteral(CORPUS_DIR), QStringLiteral(FIXTURES_DIR)}) {
+        QDirIterator it(folder, {u"*.rtf"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\\trowd"))
+                QTest::newRow(qPrintable(file.mid(folder.size() + 1))) << file;
+        }
+    }
+}
+
+void TestTableLayout::outsideTablesLayOut()
+{
+    QFETCH(QString, file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    QTextDocument doc;
+    doc.setDefaultFont(noteFont());
+    QVERIFY(Rtf::Read(rtf, doc));
+    auto* layout = new NoteLayout(&doc);
+    doc.setDocumentLayout(layout);
+    doc.setPageSize(QSizeF(600, -1));
+    layout->layoutAll();
+    const QSizeF size = layout->documentSize();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (tableDepth(b.blockFormat()) == 0 || b.text().isEmpty())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        QVERIFY2(r.isValid() && r.bottom() <= size.height() + 0.5, qPrintable(b.text()));
+        const QPointF centre(r.left() + 1, r.top() + b.layout()->lineAt(0).height() / 2);
+        const int hit = layout->hitTest(centre, Qt::FuzzyHit);
+        QVERIFY2(hit >= b.position() && hit < b.position() + b.length(), qPrintable(b.text()));
+    }
+    const QByteArray saved = Rtf::Write(doc);
+    static const QRegularExpression row(u"\\\\(nest)?row\\b"_qs);
+    QCOMPARE(QString::fromLatin1(saved).count(row), QString::fromLatin1(rtf).count(row));
 }
 
 QTEST_MAIN(TestTableLayout)
