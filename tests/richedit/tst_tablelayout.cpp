@@ -84,6 +84,7 @@ private slots:
     void hitTestsLandInTheirCell();
     void bordersAndShadingAreDrawn();
     void keysMoveThroughCells();
+    void printedRowsStayWhole();
     void outsideTablesLayOut_data();
     void outsideTablesLayOut();
 };
@@ -288,6 +289,46 @@ void TestTableLayout::keysMoveThroughCells()
     QVERIFY2(rtf.contains("\\pard\\intbl E\\par\r\n\\pard\\intbl zwei\\cell\r\n\\pard\\intbl F\\cell\\row"),
              rtf.constData());
     QCOMPARE(rtf.count("\\cellx"), 6);
+}
+
+// A page ends before a row or after it, never inside it; the rows' borders are printed.
+void TestTableLayout::printedRowsStayWhole()
+{
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 40; ++i)
+        rtf += "\\trowd\\clbrdrb\\brdrs\\cellx2000\\cellx4000\\pard\\intbl eins\\par zwei\\par drei\\cell "
+               "rechts\\cell\\row";
+    QVERIFY(edit.LoadRtf(rtf + "\\pard nach}"));
+    QImage page(800, 1200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11'811); // 300 dpi
+    page.setDotsPerMeterY(11'811);
+    const QRect pageTwips(0, 0, 4000, 3000); // a little more than 8 rows a page
+    std::vector<int> rowStarts;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        if (b.text() == u"eins"_qs)
+            rowStarts.push_back(b.position());
+    int pages = 0;
+    for (int start = 0, end = 0; start < edit.GetTextLen(); start = end, ++pages) {
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        end = edit.FormatRange(&painter, &page, pageTwips, start);
+        QVERIFY(end > start);
+        const auto next = std::lower_bound(rowStarts.begin(), rowStarts.end(), end);
+        QVERIFY2(next == rowStarts.end() || *next == end || end >= edit.GetTextLen(),
+                 qPrintable(QString::number(end)));
+        painter.end();
+        if (pages == 0) {
+            // A row's bottom border crosses the page at the cells' left edge.
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                dark += qGray(page.pixel(2, y)) < 128;
+            QVERIFY(dark >= 8);
+        }
+    }
+    QVERIFY(pages >= 5);
+    edit.ReleaseFormatRange();
 }
 
 // Files of other programs with tables: every paragraph of a table is laid out inside the document,
