@@ -7,9 +7,11 @@
 
 #include <QDirIterator>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -237,14 +239,21 @@ void TestTableLayout::bordersAndShadingAreDrawn()
 
 void TestTableLayout::keysMoveThroughCells()
 {
-    TRichEdit edit;
+    // As in a note's window, another widget could take the focus.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    TRichEdit& edit = *new TRichEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(&edit);
     edit.SetBaseFont(noteFont());
     QVERIFY(edit.LoadRtf(
         "{\\rtf1 vor\\par\\trowd\\cellx1500\\cellx3000\\cellx4500\\pard\\intbl A\\cell Bb\\cell C\\cell\\row"
         "\\trowd\\cellx1500\\cellx3000\\cellx4500\\pard\\intbl D\\cell E\\cell F\\cell\\row\\pard nach}"));
-    edit.resize(600, 300);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit.setFocus();
     const auto at = [&](const QString& text) { return blockWithText(*edit.document(), text).position(); };
     const auto put = [&](int position) {
         QTextCursor c = edit.textCursor();
@@ -278,10 +287,13 @@ void TestTableLayout::keysMoveThroughCells()
     QTest::keyClick(&edit, Qt::Key_Up);
     QCOMPARE(blockOfCaret(), u"vor"_qs);
 
-    // Outside a table Tab types a tab; Enter in a cell adds a paragraph to the cell, not a cell.
+    // Outside a table Tab moves the focus on, as it did; Enter in a cell adds a paragraph to the cell,
+    // not a cell.
     put(at(u"vor"_qs));
     QTest::keyClick(&edit, Qt::Key_Tab);
-    QCOMPARE(blockWithText(*edit.document(), u"\tvor"_qs).isValid(), true);
+    QVERIFY(other->hasFocus());
+    QVERIFY(blockWithText(*edit.document(), u"vor"_qs).isValid());
+    edit.setFocus();
     put(at(u"E"_qs) + 1);
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, u"zwei"_qs);
