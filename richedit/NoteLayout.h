@@ -50,6 +50,10 @@ public:
     bool isComplete() const;
     void layoutAll();
 
+    // The box of the outermost table row that block stands in (an invalid one outside tables), and
+    // its last paragraph; printing keeps a row on one page.
+    QRectF rowBoundingRect(const QTextBlock& block, QTextBlock* last) const;
+
 signals:
     // Paragraphs above the view's top changed height by dy pixels while laid out in idle time.
     void scrollShift(double dy);

@@ -363,6 +363,25 @@ void NoteLayout::placeRow(const RowSpan& row, const RowData& data, double top) c
         b.layout()->setPosition(QPointF(data.places[k].x, top + data.places[k].y));
 }
 
+QRectF NoteLayout::rowBoundingRect(const QTextBlock& block, QTextBlock* last) const
+{
+    const RowSpan row = block.isValid() ? rowOf(block, block.blockNumber()) : RowSpan{};
+    if (row.first < 0)
+        return {};
+    ensureRowLaidOut(row);
+    const RowData* data = rowData(row);
+    if (!data)
+        return {};
+    *last = document()->findBlockByNumber(row.last);
+    const double top = blockTop(row.first) + data->gap;
+    double left = m_geometry.left, right = m_geometry.left;
+    for (const RowData::Box& box : data->boxes) {
+        left = std::min(left, box.rect.left());
+        right = std::max(right, box.rect.right());
+    }
+    return QRectF(left, top, right - left, data->height);
+}
+
 bool NoteLayout::placeInRow(const QTextBlock& block, int index) const
 {
     if (tableDepth(block.blockFormat()) == 0)

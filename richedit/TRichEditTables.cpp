@@ -51,6 +51,14 @@ std::pair<int, int> lineOf(const QTextDocument& doc, int position)
 
 } // namespace
 
+// Tab and Shift+Tab move the focus on, except in a table, where they move between cells.
+bool TRichEdit::focusNextPrevChild(bool next)
+{
+    if (!isReadOnly() && depthOf(textCursor().block()) > 0)
+        return false; // the key goes to keyPressEvent
+    return QTextEdit::focusNextPrevChild(next);
+}
+
 bool TRichEdit::tableKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;

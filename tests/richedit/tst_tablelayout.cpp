@@ -5,10 +5,13 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
+#include <QDirIterator>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -83,6 +86,9 @@ private slots:
     void hitTestsLandInTheirCell();
     void bordersAndShadingAreDrawn();
     void keysMoveThroughCells();
+    void printedRowsStayWhole();
+    void outsideTablesLayOut_data();
+    void outsideTablesLayOut();
 };
 
 // Geometry of the paragraphs, as "X.side op value" with op one of = < > (= within half a pixel).
@@ -233,14 +239,21 @@ void TestTableLayout::bordersAndShadingAreDrawn()
 
 void TestTableLayout::keysMoveThroughCells()
 {
-    TRichEdit edit;
+    // As in a note's window, another widget could take the focus.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    TRichEdit& edit = *new TRichEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(&edit);
     edit.SetBaseFont(noteFont());
     QVERIFY(edit.LoadRtf(
         "{\\rtf1 vor\\par\\trowd\\cellx1500\\cellx3000\\cellx4500\\pard\\intbl A\\cell Bb\\cell C\\cell\\row"
         "\\trowd\\cellx1500\\cellx3000\\cellx4500\\pard\\intbl D\\cell E\\cell F\\cell\\row\\pard nach}"));
-    edit.resize(600, 300);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit.setFocus();
     const auto at = [&](const QString& text) { return blockWithText(*edit.document(), text).position(); };
     const auto put = [&](int position) {
         QTextCursor c = edit.textCursor();
@@ -274,10 +287,13 @@ void TestTableLayout::keysMoveThroughCells()
     QTest::keyClick(&edit, Qt::Key_Up);
     QCOMPARE(blockOfCaret(), u"vor"_qs);
 
-    // Outside a table Tab types a tab; Enter in a cell adds a paragraph to the cell, not a cell.
+    // Outside a table Tab moves the focus on, as it did; Enter in a cell adds a paragraph to the cell,
+    // not a cell.
     put(at(u"vor"_qs));
     QTest::keyClick(&edit, Qt::Key_Tab);
-    QCOMPARE(blockWithText(*edit.document(), u"\tvor"_qs).isValid(), true);
+    QVERIFY(other->hasFocus());
+    QVERIFY(blockWithText(*edit.document(), u"vor"_qs).isValid());
+    edit.setFocus();
     put(at(u"E"_qs) + 1);
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, u"zwei"_qs);
@@ -285,6 +301,90 @@ void TestTableLayout::keysMoveThroughCells()
     QVERIFY2(rtf.contains("\\pard\\intbl E\\par\r\n\\pard\\intbl zwei\\cell\r\n\\pard\\intbl F\\cell\\row"),
              rtf.constData());
     QCOMPARE(rtf.count("\\cellx"), 6);
+}
+
+// A page ends before a row or after it, never inside it; the rows' borders are printed.
+void TestTableLayout::printedRowsStayWhole()
+{
+    TRichEdit edit;
+    edit.SetBaseFont(noteFont());
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 40; ++i)
+        rtf += "\\trowd\\clbrdrb\\brdrs\\cellx2000\\cellx4000\\pard\\intbl eins\\par zwei\\par drei\\cell "
+               "rechts\\cell\\row";
+    QVERIFY(edit.LoadRtf(rtf + "\\pard nach}"));
+    QImage page(800, 1200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11'811); // 300 dpi
+    page.setDotsPerMeterY(11'811);
+    const QRect pageTwips(0, 0, 4000, 3000); // a little more than 8 rows a page
+    std::vector<int> rowStarts;
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        if (b.text() == u"eins"_qs)
+            rowStarts.push_back(b.position());
+    int pages = 0;
+    for (int start = 0, end = 0; start < edit.GetTextLen(); start = end, ++pages) {
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        end = edit.FormatRange(&painter, &page, pageTwips, start);
+        QVERIFY(end > start);
+        const auto next = std::lower_bound(rowStarts.begin(), rowStarts.end(), end);
+        QVERIFY2(next == rowStarts.end() || *next == end || end >= edit.GetTextLen(),
+                 qPrintable(QString::number(end)));
+        painter.end();
+        if (pages == 0) {
+            // A row's bottom border crosses the page at the cells' left edge.
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                dark += qGray(page.pixel(2, y)) < 128;
+            QVERIFY(dark >= 8);
+        }
+    }
+    QVERIFY(pages >= 5);
+    edit.ReleaseFormatRange();
+}
+
+// Files of other programs with tables: every paragraph of a table is laid out inside the document,
+// the point at its centre hits it, and a save keeps the rows.
+void TestTableLayout::outsideTablesLayOut_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString& folder : {QStringLiteral(CORPUS_DIR), QStringLiteral(FIXTURES_DIR)}) {
+        QDirIterator it(folder, {u"*.rtf"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("\\trowd"))
+                QTest::newRow(qPrintable(file.mid(folder.size() + 1))) << file;
+        }
+    }
+}
+
+void TestTableLayout::outsideTablesLayOut()
+{
+    QFETCH(QString, file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    QTextDocument doc;
+    doc.setDefaultFont(noteFont());
+    QVERIFY(Rtf::Read(rtf, doc));
+    auto* layout = new NoteLayout(&doc);
+    doc.setDocumentLayout(layout);
+    doc.setPageSize(QSizeF(600, -1));
+    layout->layoutAll();
+    const QSizeF size = layout->documentSize();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (tableDepth(b.blockFormat()) == 0 || b.text().isEmpty())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        QVERIFY2(r.isValid() && r.bottom() <= size.height() + 0.5, qPrintable(b.text()));
+        const QPointF centre(r.left() + 1, r.top() + b.layout()->lineAt(0).height() / 2);
+        const int hit = layout->hitTest(centre, Qt::FuzzyHit);
+        QVERIFY2(hit >= b.position() && hit < b.position() + b.length(), qPrintable(b.text()));
+    }
+    const QByteArray saved = Rtf::Write(doc);
+    static const QRegularExpression row(u"\\\\(nest)?row\\b"_qs);
+    QCOMPARE(QString::fromLatin1(saved).count(row), QString::fromLatin1(rtf).count(row));
 }
 
 QTEST_MAIN(TestTableLayout)
