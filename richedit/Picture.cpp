@@ -9,6 +9,7 @@
 #include <QTextImageFormat>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,33 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Appends the bytes of hex digits to data; nibble carries a digit waiting for its pair (-1: none).
+void appendHex(QByteArray& data, std::string_view text, int& nibble)
+{
+    static const auto values = [] {
+        std::array<int8_t, 256> v{};
+        v.fill(-1);
+        for (int c = 0; c < 256; ++c)
+            v[size_t(c)] = int8_t(hexValue(char(c)));
+        return v;
+    }();
+    const qsizetype start = data.size();
+    data.resize(start + qsizetype(text.size() / 2) + 1);
+    char* out = data.data() + start;
+    for (unsigned char c : text) {
+        const int v = values[c];
+        if (v < 0)
+            continue;
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            *out++ = char(nibble << 4 | v);
+            nibble = -1;
+        }
+    }
+    data.resize(out - data.constData());
 }
 
 QByteArray withoutLineEnds(std::string_view raw)
@@ -374,17 +402,7 @@ Picture Picture::fromRtf(std::string_view raw, std::string_view pict)
         case RtfTokenizer::Text:
             // Hex digits; white space and stray characters between them mean nothing, and a last
             // lone digit of truncated data is no byte.
-            for (char c : t.text) {
-                const int v = hexValue(c);
-                if (v < 0)
-                    continue;
-                if (nibble < 0) {
-                    nibble = v;
-                } else {
-                    d->data.append(char(nibble << 4 | v));
-                    nibble = -1;
-                }
-            }
+            appendHex(d->data, t.text, nibble);
             break;
         }
     }
