@@ -350,6 +350,44 @@ std::string_view findPict(std::string_view raw)
     return shown.empty() ? findPictIn(raw, true) : shown;
 }
 
+std::string_view findObjectResult(std::string_view raw)
+{
+    RtfTokenizer tokens(raw);
+    int depth = 0;
+    size_t open = 0;
+    bool fresh = false;
+    for (;;) {
+        const RtfTokenizer::Token t = tokens.Next();
+        switch (t.kind) {
+        case RtfTokenizer::End:
+            return {};
+        case RtfTokenizer::GroupOpen:
+            ++depth;
+            open = tokens.Position() - 1;
+            fresh = depth == 2;
+            break;
+        case RtfTokenizer::GroupClose:
+            if (--depth == 0)
+                return {};
+            fresh = false;
+            break;
+        case RtfTokenizer::ControlWord:
+            if (t.word == "bin")
+                tokens.skipBytes(t.hasParam ? t.param : 0);
+            if (fresh && t.word == "result")
+                return raw.substr(open, groupEnd(raw, open) - open);
+            fresh = false;
+            break;
+        case RtfTokenizer::ControlSymbol:
+            fresh = fresh && t.symbol == '*';
+            break;
+        case RtfTokenizer::Text:
+            fresh = false;
+            break;
+        }
+    }
+}
+
 Picture Picture::fromRtf(std::string_view raw, std::string_view pict)
 {
     if (pict.empty() || pict.data() < raw.data() || pict.data() + pict.size() > raw.data() + raw.size())

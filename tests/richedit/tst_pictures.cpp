@@ -346,9 +346,16 @@ void TestPictures::wrappersAreWrittenBack()
     QCOMPARE(saved.count("\\nonshppict"), 1);
     QCOMPARE(saved.count("\\objdata"), 1);
 
-    // The object without a picture shows its result as text.
-    QVERIFY(edit.LoadRtf(note("{\\object{\\*\\objdata 0102}{\\result Ergebnis}}")));
+    // An object without a picture shows its result as text and keeps the rest; one with no result
+    // shows nothing and keeps all of it.
+    QVERIFY(edit.LoadRtf(note("{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis}}")));
     QCOMPARE(documentText(*edit.document()), u"vor Ergebnis nach\n"_qs);
+    QVERIFY(edit.LoadRtf(edit.SaveRtf()));
+    QCOMPARE(documentText(*edit.document()), u"vor Ergebnis nach\n"_qs);
+    QVERIFY2(edit.SaveRtf().contains("{\\object\\objemb{\\*\\objdata 0102}}"), edit.SaveRtf().constData());
+    QVERIFY(edit.LoadRtf(note("{\\object\\objemb{\\*\\objdata 0304}}")));
+    QCOMPARE(documentText(*edit.document()), u"vor  nach\n"_qs);
+    QVERIFY(edit.SaveRtf().contains("{\\object\\objemb{\\*\\objdata 0304}}"));
 
     // A picture in a footnote is kept with it.
     QVERIFY(edit.LoadRtf(
