@@ -58,9 +58,9 @@ double childCpuSeconds()
 QImage picture(int index)
 {
     QRandomGenerator rng(quint32(index) * 7919u + 1);
-    QImage image(400, 266, QImage::Format_RGB32);
+    QImage image(340, 226, QImage::Format_RGB32);
     QPainter p(&image);
-    QLinearGradient g(0, 0, 400, 266);
+    QLinearGradient g(0, 0, 340, 226);
     g.setColorAt(0, QColor::fromHsv(rng.bounded(360), 120, 230));
     g.setColorAt(1, QColor::fromHsv(rng.bounded(360), 200, 90));
     p.fillRect(image.rect(), g);
@@ -68,7 +68,7 @@ QImage picture(int index)
     for (int i = 0; i < 25; ++i) {
         p.setBrush(QColor::fromHsv(rng.bounded(360), 180, 200, 160));
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(rng.bounded(400), rng.bounded(266)), rng.bounded(10, 80), rng.bounded(10, 80));
+        p.drawEllipse(QPointF(rng.bounded(340), rng.bounded(226)), rng.bounded(10, 80), rng.bounded(10, 80));
     }
     p.end();
     for (int y = 0; y < image.height(); ++y) {
@@ -93,7 +93,7 @@ QByteArray encoded(const QImage& image, const char* format)
     return buffer.data();
 }
 
-// The RTF: mixed text with a picture every few paragraphs, shown at 400 × 266 pixels.
+// The RTF: mixed text with a picture every few paragraphs, shown at 340 × 226 pixels.
 QByteArray generate(qsizetype bytes, int pictures)
 {
     std::vector<QByteArray> groups;
@@ -101,7 +101,7 @@ QByteArray generate(qsizetype bytes, int pictures)
     for (int i = 0; i < pictures; ++i) {
         const bool png = i % 2 == 0;
         const QByteArray data = encoded(picture(i), png ? "png" : "jpeg");
-        QByteArray group = "{\\pict\\picw400\\pich266\\picwgoal6000\\pichgoal3990";
+        QByteArray group = "{\\pict\\picw340\\pich226\\picwgoal5100\\pichgoal3390";
         group += png ? "\\pngblip" : "\\jpegblip";
         const QByteArray hex = data.toHex();
         for (qsizetype at = 0; at < hex.size(); at += 128)
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size())
             qFatal("cannot write %s", qPrintable(path));
     }
-    std::printf("%.1f MB RTF with %d pictures (%d PNG, %d JPEG), shown at 400 x 266\n",
+    std::printf("%.1f MB RTF with %d pictures (%d PNG, %d JPEG), shown at 340 x 226\n",
                 rtf.size() / 1048576.0, pictures, (pictures + 1) / 2, pictures / 2);
 
     // The note: read, shown, laid out, painted; both editors have shown text in the same fonts first.
