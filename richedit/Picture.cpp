@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -239,32 +240,50 @@ void appendNumber(QByteArray& out, int64_t n)
 
 } // namespace
 
+// A scan of its own rather than the tokenizer's: a picture's group is mostly hex digits, passed
+// over here byte by byte without making tokens of them.
 size_t groupEnd(std::string_view raw, size_t open)
 {
-    if (open >= raw.size())
-        return raw.size();
-    RtfTokenizer tokens(raw.substr(open));
-    int depth = 0;
-    for (;;) {
-        const RtfTokenizer::Token t = tokens.Next();
-        switch (t.kind) {
-        case RtfTokenizer::End:
-            return raw.size();
-        case RtfTokenizer::GroupOpen:
+    const char* d = raw.data();
+    const size_t n = raw.size();
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int64_t depth = 0;
+    for (size_t i = open; i < n; ++i) {
+        const char c = d[i];
+        if (c == '{') {
             ++depth;
-            break;
-        case RtfTokenizer::GroupClose:
+        } else if (c == '}') {
             if (--depth == 0)
-                return open + tokens.Position();
-            break;
-        case RtfTokenizer::ControlWord:
-            if (t.word == "bin")
-                tokens.skipBytes(t.hasParam ? t.param : 0);
-            break;
-        default:
-            break;
+                return i + 1;
+        } else if (c == '\\') {
+            if (i + 1 >= n)
+                return n;
+            if (!letter(d[i + 1])) {
+                ++i; // an escaped character or control symbol
+                continue;
+            }
+            size_t j = i + 1;
+            while (j < n && letter(d[j]))
+                ++j;
+            const std::string_view word(d + i + 1, j - i - 1);
+            const bool negative = j + 1 < n && d[j] == '-' && digit(d[j + 1]);
+            if (negative)
+                ++j;
+            int64_t value = 0;
+            while (j < n && digit(d[j])) {
+                if (value <= INT32_MAX)
+                    value = value * 10 + (d[j] - '0');
+                ++j;
+            }
+            if (j < n && d[j] == ' ')
+                ++j;
+            if (word == "bin" && !negative && value > 0)
+                j += size_t(std::min<int64_t>(std::min<int64_t>(value, INT32_MAX), int64_t(n - j)));
+            i = j - 1;
         }
     }
+    return n;
 }
 
 namespace {
