@@ -9,8 +9,10 @@
 #include <QTextImageFormat>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -46,6 +48,33 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Appends the bytes of hex digits to data; nibble carries a digit waiting for its pair (-1: none).
+void appendHex(QByteArray& data, std::string_view text, int& nibble)
+{
+    static const auto values = [] {
+        std::array<int8_t, 256> v{};
+        v.fill(-1);
+        for (int c = 0; c < 256; ++c)
+            v[size_t(c)] = int8_t(hexValue(char(c)));
+        return v;
+    }();
+    const qsizetype start = data.size();
+    data.resize(start + qsizetype(text.size() / 2) + 1);
+    char* out = data.data() + start;
+    for (unsigned char c : text) {
+        const int v = values[c];
+        if (v < 0)
+            continue;
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            *out++ = char(nibble << 4 | v);
+            nibble = -1;
+        }
+    }
+    data.resize(out - data.constData());
 }
 
 QByteArray withoutLineEnds(std::string_view raw)
@@ -211,32 +240,50 @@ void appendNumber(QByteArray& out, int64_t n)
 
 } // namespace
 
+// A scan of its own rather than the tokenizer's: a picture's group is mostly hex digits, passed
+// over here byte by byte without making tokens of them.
 size_t groupEnd(std::string_view raw, size_t open)
 {
-    if (open >= raw.size())
-        return raw.size();
-    RtfTokenizer tokens(raw.substr(open));
-    int depth = 0;
-    for (;;) {
-        const RtfTokenizer::Token t = tokens.Next();
-        switch (t.kind) {
-        case RtfTokenizer::End:
-            return raw.size();
-        case RtfTokenizer::GroupOpen:
+    const char* d = raw.data();
+    const size_t n = raw.size();
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int64_t depth = 0;
+    for (size_t i = open; i < n; ++i) {
+        const char c = d[i];
+        if (c == '{') {
             ++depth;
-            break;
-        case RtfTokenizer::GroupClose:
+        } else if (c == '}') {
             if (--depth == 0)
-                return open + tokens.Position();
-            break;
-        case RtfTokenizer::ControlWord:
-            if (t.word == "bin")
-                tokens.skipBytes(t.hasParam ? t.param : 0);
-            break;
-        default:
-            break;
+                return i + 1;
+        } else if (c == '\\') {
+            if (i + 1 >= n)
+                return n;
+            if (!letter(d[i + 1])) {
+                ++i; // an escaped character or control symbol
+                continue;
+            }
+            size_t j = i + 1;
+            while (j < n && letter(d[j]))
+                ++j;
+            const std::string_view word(d + i + 1, j - i - 1);
+            const bool negative = j + 1 < n && d[j] == '-' && digit(d[j + 1]);
+            if (negative)
+                ++j;
+            int64_t value = 0;
+            while (j < n && digit(d[j])) {
+                if (value <= INT32_MAX)
+                    value = value * 10 + (d[j] - '0');
+                ++j;
+            }
+            if (j < n && d[j] == ' ')
+                ++j;
+            if (word == "bin" && !negative && value > 0)
+                j += size_t(std::min<int64_t>(std::min<int64_t>(value, INT32_MAX), int64_t(n - j)));
+            i = j - 1;
         }
     }
+    return n;
 }
 
 namespace {
@@ -322,6 +369,44 @@ std::string_view findPict(std::string_view raw)
     return shown.empty() ? findPictIn(raw, true) : shown;
 }
 
+std::string_view findObjectResult(std::string_view raw)
+{
+    RtfTokenizer tokens(raw);
+    int depth = 0;
+    size_t open = 0;
+    bool fresh = false;
+    for (;;) {
+        const RtfTokenizer::Token t = tokens.Next();
+        switch (t.kind) {
+        case RtfTokenizer::End:
+            return {};
+        case RtfTokenizer::GroupOpen:
+            ++depth;
+            open = tokens.Position() - 1;
+            fresh = depth == 2;
+            break;
+        case RtfTokenizer::GroupClose:
+            if (--depth == 0)
+                return {};
+            fresh = false;
+            break;
+        case RtfTokenizer::ControlWord:
+            if (t.word == "bin")
+                tokens.skipBytes(t.hasParam ? t.param : 0);
+            if (fresh && t.word == "result")
+                return raw.substr(open, groupEnd(raw, open) - open);
+            fresh = false;
+            break;
+        case RtfTokenizer::ControlSymbol:
+            fresh = fresh && t.symbol == '*';
+            break;
+        case RtfTokenizer::Text:
+            fresh = false;
+            break;
+        }
+    }
+}
+
 Picture Picture::fromRtf(std::string_view raw, std::string_view pict)
 {
     if (pict.empty() || pict.data() < raw.data() || pict.data() + pict.size() > raw.data() + raw.size())
@@ -374,17 +459,7 @@ Picture Picture::fromRtf(std::string_view raw, std::string_view pict)
         case RtfTokenizer::Text:
             // Hex digits; white space and stray characters between them mean nothing, and a last
             // lone digit of truncated data is no byte.
-            for (char c : t.text) {
-                const int v = hexValue(c);
-                if (v < 0)
-                    continue;
-                if (nibble < 0) {
-                    nibble = v;
-                } else {
-                    d->data.append(char(nibble << 4 | v));
-                    nibble = -1;
-                }
-            }
+            appendHex(d->data, t.text, nibble);
             break;
         }
     }

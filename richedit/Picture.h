@@ -86,6 +86,9 @@ QTextImageFormat pictureFormat(const Picture& picture, const QTextCharFormat& ba
 // inside one; inside an \object only in its \result. Empty when there is none.
 std::string_view findPict(std::string_view raw);
 
+// The \result group of the \object group raw (its braces included); empty when it has none.
+std::string_view findObjectResult(std::string_view raw);
+
 // The end of the group that opens at raw[open] ('{'): the position after its closing brace, or
 // raw.size() when it never closes. \bin data is passed over.
 size_t groupEnd(std::string_view raw, size_t open);

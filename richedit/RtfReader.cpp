@@ -1652,16 +1652,25 @@ void Reader::picture(Word word, bool star)
     }
     const std::string_view raw = m_rtf.substr(m_groupOpen, end - m_groupOpen);
     const std::string_view pict = findPict(raw);
-    if (pict.empty()) {
-        if (word != Word::Object)
-            s.destination = Destination::Skip;
+    const std::string_view result = word == Word::Object && pict.empty() ? findObjectResult(raw) : raw;
+    if (pict.empty() && word != Word::Object) {
+        s.destination = Destination::Skip;
         return;
     }
-    const Picture p = Picture::fromRtf(raw, pict);
+    if (pict.empty() && !result.empty()) {
+        // An object that shows text: the text is read, the object without it kept before it.
+        const size_t at = size_t(result.data() - raw.data());
+        m_builder.Keep(QString::fromLatin1(raw.substr(0, at)) +
+                       QString::fromLatin1(raw.substr(at + result.size())));
+        return;
+    }
     m_tokens.skipBytes(int64_t(end - m_tokens.Position()));
     groupClose();
     m_groupStart = false;
-    m_builder.AppendPicture(p, shownFormat());
+    if (pict.empty())
+        m_builder.Keep(QString::fromLatin1(raw)); // an object that shows nothing
+    else
+        m_builder.AppendPicture(Picture::fromRtf(raw, pict), shownFormat());
 }
 
 // Paragraph formats without a parameter, in the text and in the style sheet. Returns whether the

@@ -135,6 +135,7 @@ private slots:
     void corpusPicturesSurvive_data();
     void corpusPicturesSurvive();
     void typingBesideAPicture();
+    void selectedPictureIsMarked();
     void pastedPicturesAreKept_data();
     void pastedPicturesAreKept();
     void copyOffersThePicture();
@@ -345,9 +346,16 @@ void TestPictures::wrappersAreWrittenBack()
     QCOMPARE(saved.count("\\nonshppict"), 1);
     QCOMPARE(saved.count("\\objdata"), 1);
 
-    // The object without a picture shows its result as text.
-    QVERIFY(edit.LoadRtf(note("{\\object{\\*\\objdata 0102}{\\result Ergebnis}}")));
+    // An object without a picture shows its result as text and keeps the rest; one with no result
+    // shows nothing and keeps all of it.
+    QVERIFY(edit.LoadRtf(note("{\\object\\objemb{\\*\\objdata 0102}{\\result Ergebnis}}")));
     QCOMPARE(documentText(*edit.document()), u"vor Ergebnis nach\n"_qs);
+    QVERIFY(edit.LoadRtf(edit.SaveRtf()));
+    QCOMPARE(documentText(*edit.document()), u"vor Ergebnis nach\n"_qs);
+    QVERIFY2(edit.SaveRtf().contains("{\\object\\objemb{\\*\\objdata 0102}}"), edit.SaveRtf().constData());
+    QVERIFY(edit.LoadRtf(note("{\\object\\objemb{\\*\\objdata 0304}}")));
+    QCOMPARE(documentText(*edit.document()), u"vor  nach\n"_qs);
+    QVERIFY(edit.SaveRtf().contains("{\\object\\objemb{\\*\\objdata 0304}}"));
 
     // A picture in a footnote is kept with it.
     QVERIFY(edit.LoadRtf(
@@ -425,6 +433,32 @@ void TestPictures::typingBesideAPicture()
     QVERIFY(picturesOf(*edit.document()).isEmpty());
     edit.undo();
     QCOMPARE(picturesOf(*edit.document()), QList<Picture>{before});
+}
+
+// A selected picture is drawn with the selection colour over it; the caret stands before and after it.
+void TestPictures::selectedPictureIsMarked()
+{
+    QImage white(40, 30, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    TRichEdit edit;
+    QVERIFY(
+        edit.LoadRtf(note("{\\pict\\picwgoal600\\pichgoal450\\pngblip " + hex(encoded(white, "png")) + "}")));
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTextCursor caret(edit.document());
+    caret.setPosition(4);
+    const QRect before = edit.cursorRect(caret);
+    caret.setPosition(5);
+    const QRect behind = edit.cursorRect(caret);
+    QVERIFY2(std::abs(behind.left() - before.left() - 40) <= 1,
+             qPrintable(u"%1 %2"_qs.arg(before.left()).arg(behind.left())));
+    const QPoint middle((before.left() + behind.left()) / 2, behind.bottom() - 15);
+    const QRgb plain = edit.viewport()->grab().toImage().pixel(middle);
+    edit.SetSelection(4, 5);
+    const QRgb selected = edit.viewport()->grab().toImage().pixel(middle);
+    QCOMPARE(plain, qRgb(255, 255, 255));
+    QVERIFY2(selected != plain, qPrintable(QString::number(selected, 16)));
 }
 
 // Pictures pasted from other programs become pictures of the note, saved and read again.
