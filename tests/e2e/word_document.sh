@@ -56,8 +56,10 @@ before=$(picts "$work/word.rtf")
 links=$(grep -c 'HYPERLINK' "$work/word.rtf" || true)
 start_program word.rtf
 shot word
+sum=$(md5sum <"$work/word.rtf")
+changed() { [ "$(md5sum <"$work/word.rtf")" != "$sum" ]; }
 xdotool key ctrl+End Return ctrl+s
-wait_for "the document saved" grep -q 'Tolvane' "$work/word.rtf"
+wait_for "the document saved" changed
 [ "$(picts "$work/word.rtf")" -eq "$before" ] || fail "saved $(picts "$work/word.rtf") pictures of $before"
 [ "$(grep -c 'HYPERLINK' "$work/word.rtf" || true)" -ge "$links" ] || fail "links lost on saving"
 
