@@ -1522,7 +1522,7 @@ void Reader::destinationWord(Word word)
         listMarkText(word, s);
         break;
     default:
-        if (fieldDestination(word, s))
+        if (fieldDestination(word, s) || listTableDestination(word, s))
             break;
         if (s.destination == Destination::Text)
             textDestination(word, s);
