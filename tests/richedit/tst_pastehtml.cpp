@@ -187,7 +187,10 @@ private slots:
         // back the same. One undo takes the paste back.
         QTextDocument read;
         QVERIFY(Rtf::Read(Rtf::Write(doc), read));
-        QCOMPARE(documentText(read), documentText(doc));
+        // A note that ends in a table row reads back with a paragraph after it: RTF ends no document
+        // inside a row, and readers (LibreOffice too) start a paragraph after the last \row.
+        const bool endsInRow = tableDepth(doc.lastBlock().blockFormat()) > 0;
+        QCOMPARE(documentText(read), documentText(doc) + (endsInRow ? u"\n"_qs : QString()));
         for (QTextBlock a = doc.begin(), b = read.begin(); a.isValid() && b.isValid();
              a = a.next(), b = b.next())
             QCOMPARE(describeBlock(b.blockFormat()), describeBlock(a.blockFormat()));

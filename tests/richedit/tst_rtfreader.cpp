@@ -142,7 +142,7 @@ void TestRtfReader::text_data()
         << u"ab"_qs;
     QTest::newRow("text in damaged row properties of a nested table is shown")
         << QByteArray("{\\rtf1 a{\\*\\nesttableprops\\trowd\\cellx500 Inhalt\\'e4\\u8364?\\nestrow}b}")
-        << u"aInhaltä€b"_qs;
+        << u"aInhaltä€\nb"_qs; // \nestrow ends its paragraph
 }
 
 void TestRtfReader::text()
