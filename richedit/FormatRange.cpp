@@ -3,6 +3,7 @@
 #include "TRichEdit.h"
 
 #include "NoteLayout.h"
+#include "PictureHandler.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
@@ -20,6 +21,8 @@ namespace {
 // One laid-out line: its vertical extent in device pixels and the positions it covers. end is the
 // position after its last character, counting the paragraph break of a block's last line. block and
 // line find it in the layout; line is -1 for an empty block without lines.
+constexpr int TableRowLine = -2; // a Line that is a whole table row
+
 struct Line
 {
     qreal top;
@@ -99,7 +102,18 @@ std::vector<Line> collectLines(const QTextDocument& document)
     std::vector<Line> lines;
     const QTextBlock last = document.lastBlock();
     QAbstractTextDocumentLayout* layout = document.documentLayout();
+    auto* notes = qobject_cast<NoteLayout*>(layout);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // A table row is one piece: it goes on one page (unless taller than a page) and draws whole.
+        QTextBlock rowLast;
+        const QRectF row = notes ? notes->rowBoundingRect(block, &rowLast) : QRectF();
+        if (row.isValid()) {
+            const int rowEnd = rowLast.position() + rowLast.length() - (rowLast == last ? 1 : 0);
+            lines.push_back(
+                {row.top(), row.bottom(), block.position(), rowEnd, block.blockNumber(), TableRowLine});
+            block = rowLast;
+            continue;
+        }
         const QTextLayout* text = block.layout();
         const QPointF origin = layout->blockBoundingRect(block).topLeft();
         // A block's last line takes its paragraph break; the document's last block has none to count.
@@ -127,6 +141,20 @@ void DrawLines(QPainter& painter, const QTextDocument& document, const Line* fro
 {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (const Line* line = from; line != to; ++line) {
+        if (line->line == TableRowLine) {
+            // The row's paragraphs, shading and borders, nothing above or below it.
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip =
+                QRectF(0, line->top + 0.5, width, line->bottom - line->top - 1).adjusted(0, 0, 0, 0);
+            context.palette.setColor(QPalette::Text, Qt::black);
+            context.cursorPosition = -1;
+            painter.save();
+            painter.setClipRect(QRectF(0, line->top - 2, width, line->bottom - line->top + 4),
+                                Qt::IntersectClip);
+            layout->draw(&painter, context);
+            painter.restore();
+            continue;
+        }
         if (line->line < 0)
             continue;
         const QTextBlock block = document.findBlockByNumber(line->block);
@@ -157,8 +185,7 @@ int TRichEdit::FormatRange(QPainter* painter, QPaintDevice* target, const QRect&
         pixelSizesToPoints(doc, logicalDpiY());
         // The note's own layout places lines in doubles: a long note at printer resolution is far
         // taller than Qt's fixed-point layout can place.
-        if (NoteLayout::canShow(doc))
-            doc.setDocumentLayout(new NoteLayout(&doc));
+        doc.setDocumentLayout(new NoteLayout(&doc));
         doc.documentLayout()->setPaintDevice(target);
         doc.setDocumentMargin(0);
         QTextOption option = doc.defaultTextOption();

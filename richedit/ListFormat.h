@@ -19,6 +19,12 @@ struct ListLevel
     QString before, after; // text around the number ("", ".")
     int32_t start = 1;
     QString font;          // the mark's font, when it has its own (Symbol)
+    // The mark of a level that shows the numbers of other levels too ("1.2."): its text with the
+    // characters U+0000..U+0008 standing for the numbers of levels 0..8, as documents give it. When
+    // empty, the mark is before, this level's number and after.
+    QString text;
+    enum Follow : uint8_t { Tab, Space, Nothing };
+    Follow follow = Tab; // what stands between the mark and the text
     bool operator==(const ListLevel&) const = default;
 };
 

@@ -1,4 +1,9 @@
 #include "NoteLayout.h"
+#include "TableFormat.h"
+
+#include "PictureHandler.h"
+
+#include "TabStops.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -8,7 +13,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QTextList>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -64,41 +68,14 @@ bool plainRun(const QTextCharFormat& format)
 // Room below and above the invalid rectangle Qt's own layout uses for "everything".
 constexpr double Everything = 1e9;
 
-// Pictures are drawn by the handler Qt's own layout registers; a document of its own lends it.
-QObject* imageHandler()
-{
-    static QTextDocument* lender = [] {
-        auto* doc = new QTextDocument;
-        doc->documentLayout(); // creates Qt's layout with its handlers
-        return doc;
-    }();
-    auto* handler = lender->documentLayout()->handlerForObject(QTextFormat::ImageObject);
-    return dynamic_cast<QObject*>(handler);
-}
-
 } // namespace
 
 NoteLayout::NoteLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document)
 {
-    if (QObject* images = imageHandler())
-        registerHandler(QTextFormat::ImageObject, images);
+    PictureHandler::registerWith(this);
 }
 
 NoteLayout::~NoteLayout() = default;
-
-bool NoteLayout::canShow(const QTextDocument& document, int from, int to)
-{
-    const QTextFrame* root = document.rootFrame();
-    if (!root->childFrames().isEmpty())
-        return false;
-    if (to < 0)
-        to = document.characterCount();
-    for (QTextBlock b = document.findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-        if (b.textList() || b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
-            return false;
-    }
-    return true;
-}
 
 int NoteLayout::cursorWidth() const
 {
@@ -192,12 +169,17 @@ void NoteLayout::fitLine(QTextLine& line, double width, QTextOption* wordOrAnywh
     }
 }
 
-NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout) const
+NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* layout,
+                                       const CellBox* cell) const
 {
     const QTextDocument* doc = document();
     const QTextBlockFormat format = block.blockFormat();
     const Qt::LayoutDirection direction = block.textDirection();
-    const Geometry& g = m_geometry;
+    Geometry g = m_geometry;
+    if (cell) {
+        g.left = cell->left;
+        g.right = cell->right;
+    }
 
     double extraMargin = 0;
     if (doc->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
@@ -210,6 +192,16 @@ NoteLayout::Measure NoteLayout::layOut(const QTextBlock& block, QTextLayout* lay
     const double totalRight = Fixed(format.rightMargin()) + (ltr ? extraMargin : indent);
 
     QTextOption option = textOption(format, direction);
+    if (cell && !format.nonBreakableLines())
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // cells wrap at their width
+    // Qt counts tab positions from the start of the line; documents count them from the margin.
+    const double firstLineStart = totalLeft + Fixed(format.textIndent());
+    if (ltr && (firstLineStart != 0 || format.hasProperty(QTextFormat::TabPositions))) {
+        const QString text = block.text();
+        if (text.contains(u'\t'))
+            option.setTabs(layoutTabs(format, text, firstLineStart / (paintDevice() ? g.scale : 1),
+                                      doc->defaultTextOption().tabStopDistance()));
+    }
     layout->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -305,6 +297,11 @@ BlockHeights::Entry NoteLayout::estimate() const
 
 double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
 {
+    if (tableDepth(block.blockFormat()) > 0) {
+        const RowSpan row = rowOf(block, index);
+        if (row.first >= 0)
+            return ensureRowLaidOut(row);
+    }
     QTextLayout* layout = block.layout();
     if (block.length() > LongParagraph)
         keepShaped(block, index);
@@ -318,8 +315,8 @@ double NoteLayout::ensureLaidOut(const QTextBlock& block, int index) const
 
 void NoteLayout::keepShaped(const QTextBlock& block, int index) const
 {
-    const auto it = std::find_if(m_shaped.begin(), m_shaped.end(),
-                                 [index](const Shaped& s) { return s.index == index; });
+    const auto it =
+        std::find_if(m_shaped.begin(), m_shaped.end(), [index](const Shaped& s) { return s.index == index; });
     if (it != m_shaped.end())
         m_shaped.erase(it);
     block.layout()->setCacheEnabled(true);
@@ -367,8 +364,8 @@ void NoteLayout::followShaped(int firstIndex, int oldSpan, int span)
     });
     for (const int i : {firstIndex, firstIndex + span - 1}) {
         const QTextBlock b = doc->findBlockByNumber(i);
-        const bool known = std::any_of(m_shaped.begin(), m_shaped.end(),
-                                       [i](const Shaped& s) { return s.index == i; });
+        const bool known =
+            std::any_of(m_shaped.begin(), m_shaped.end(), [i](const Shaped& s) { return s.index == i; });
         if (b.isValid() && !known && b.layout()->cacheEnabled())
             m_shaped.push_back({i, b.length()});
     }
@@ -434,6 +431,7 @@ QString NoteLayout::layoutSignature() const
 void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument* doc = document();
+    m_rowCache.clear();
     const int blocks = doc->blockCount();
     const bool whole = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
     const Geometry before = m_geometry;
@@ -527,16 +525,19 @@ void NoteLayout::relayoutChanged(const QTextBlock& first, const QTextBlock& last
         if (b == last)
             break;
     }
+    // A change in a table row lays the whole row out again, and paints from its top.
+    const int rowStart = touchRows(firstIndex, firstIndex + span - 1);
+    const bool inRow = rowStart < firstIndex || m_heights.at(firstIndex).height == 0;
 
     // A small change is laid out at once, so that only what moved is painted again.
-    const double top = blockTop(firstIndex);
+    const double top = blockTop(rowStart);
     double height = Everything;
     if (span <= 64) {
         int i = firstIndex;
         for (QTextBlock b = first; b.isValid() && i <= firstIndex + span; b = b.next(), ++i)
             ensureLaidOut(b, i);
         const int after = std::min(firstIndex + span + 1, m_heights.count());
-        if (m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
+        if (!inRow && m_heights.top(firstIndex + span) - m_heights.top(firstIndex) == oldHeight)
             height = m_heights.top(after) - m_heights.top(firstIndex);
     }
     if (m_outdated > 0)
@@ -595,7 +596,21 @@ bool NoteLayout::layoutSlice(int budgetMs, bool exact)
             m_outdated = 0;
             break;
         }
-        if (old.generation != m_generation) {
+        if (old.generation != m_generation && tableDepth(block.blockFormat()) > 0) {
+            // A table row is measured whole: its height on its first paragraph, 0 on the others.
+            m_idleIdleSteps = 0;
+            const RowSpan row = rowOf(block, i);
+            double width = 0;
+            const double height = layOutRow(row, false, &width);
+            double delta =
+                replaceMeasure(row.first, m_heights.at(row.first), {height, float(width), m_generation});
+            for (int k = row.first + 1; k <= row.last; ++k)
+                delta += replaceMeasure(k, m_heights.at(k), {0, 0, m_generation});
+            if (row.first < anchor)
+                shift += delta;
+            block = doc->findBlockByNumber(row.last);
+            i = row.last;
+        } else if (old.generation != m_generation) {
             m_idleIdleSteps = 0;
             BlockHeights::Entry entry{0, 0, m_generation};
             double height = 0;
@@ -668,7 +683,8 @@ QRectF NoteLayout::blockBoundingRect(const QTextBlock& block) const
         return QRectF();
     ensureLaidOut(block, index);
     QTextLayout* layout = block.layout();
-    layout->setPosition(QPointF(m_geometry.left, blockTop(index) + gapAbove(block)));
+    if (!placeInRow(block, index))
+        layout->setPosition(QPointF(m_geometry.left, blockTop(index) + gapAbove(block)));
     if (m_sizePending && !m_idleTimer.isActive())
         const_cast<NoteLayout*>(this)->m_idleTimer.start(0, const_cast<NoteLayout*>(this));
     QRectF rect = layout->boundingRect();
@@ -686,6 +702,11 @@ int NoteLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
     if (index > 0 && point.y() - m_geometry.top <= m_heights.top(index))
         --index;
     const QTextBlock block = doc->findBlockByNumber(index);
+    if (tableDepth(block.blockFormat()) > 0) {
+        const RowSpan row = rowOf(block, index);
+        if (row.first >= 0)
+            return hitRow(row, point, accuracy);
+    }
     const QRectF box = blockBoundingRect(block);
     const QTextLayout* layout = block.layout();
 
@@ -743,6 +764,16 @@ void NoteLayout::draw(QPainter* painter, const PaintContext& context)
     double top = blockTop(index);
     for (QTextBlock block = doc->findBlockByNumber(index); block.isValid() && top <= bottom;
          block = block.next(), ++index) {
+        if (tableDepth(block.blockFormat()) > 0) {
+            const RowSpan row = rowOf(block, index);
+            if (row.first >= 0) {
+                drawRow(painter, context, row, clip, frameWidth);
+                index = row.last;
+                block = doc->findBlockByNumber(index);
+                top = blockTop(index + 1);
+                continue;
+            }
+        }
         ensureLaidOut(block, index);
         block.layout()->setPosition(QPointF(g.left, top + gapAbove(block)));
         drawBlock(painter, context, block, clip, frameWidth);
@@ -797,6 +828,7 @@ void NoteLayout::drawBlock(QPainter* painter, const PaintContext& context, const
     painter->setPen(context.palette.color(QPalette::Text));
     if (!drawShownPart(painter, block, selections, clip))
         layout->draw(painter, QPointF(), selections, clip);
+    drawTabLeaders(painter, block, *layout, paintDevice() ? m_geometry.scale : 1);
     const int cursor = context.cursorPosition;
     if ((cursor >= position && cursor < position + length) ||
         (cursor < -1 && !layout->preeditAreaText().isEmpty())) {
@@ -815,9 +847,8 @@ bool NoteLayout::drawShownPart(QPainter* painter, const QTextBlock& block,
                                const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const
 {
     const QTextLayout* layout = block.layout();
-    if (block.length() <= LongParagraph || paintDevice() || layout->lineCount() != 1 ||
-        !clip.isValid() || !layout->preeditAreaText().isEmpty() ||
-        block.textDirection() == Qt::RightToLeft ||
+    if (block.length() <= LongParagraph || paintDevice() || layout->lineCount() != 1 || !clip.isValid() ||
+        !layout->preeditAreaText().isEmpty() || block.textDirection() == Qt::RightToLeft ||
         (layout->textOption().alignment() & Qt::AlignJustify))
         return false;
     const QTextLine line = layout->lineAt(0);

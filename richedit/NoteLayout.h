@@ -21,8 +21,6 @@ class QTextOption;
 // paragraphs it touched, paragraphs are laid out when they are shown, and the rest follow in short
 // idle slices, nearest the view first, with estimated heights until then. Positions are doubles: the
 // only limit on a note's height is memory.
-//
-// Documents with tables, lists, rulers or floating frames are left to Qt's layout (canShow).
 class NoteLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -31,9 +29,6 @@ class NoteLayout : public QAbstractTextDocumentLayout
 public:
     explicit NoteLayout(QTextDocument* document);
     ~NoteLayout() override;
-
-    // Whether the characters from..to (to -1: the end) hold only what this layout shows.
-    static bool canShow(const QTextDocument& document, int from = 0, int to = -1);
 
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
@@ -54,6 +49,10 @@ public:
     // Whether every paragraph is laid out for the current width; layoutAll finishes at once.
     bool isComplete() const;
     void layoutAll();
+
+    // The box of the outermost table row that block stands in (an invalid one outside tables), and
+    // its last paragraph; printing keeps a row on one page.
+    QRectF rowBoundingRect(const QTextBlock& block, QTextBlock* last) const;
 
 signals:
     // Paragraphs above the view's top changed height by dy pixels while laid out in idle time.
@@ -85,7 +84,12 @@ private:
     double gapAbove(const QTextBlock& block) const;
     QTextOption textOption(const QTextBlockFormat& format, Qt::LayoutDirection direction) const;
     static void fitLine(QTextLine& line, double width, QTextOption* wordOrAnywhere, QTextLayout* layout);
-    Measure layOut(const QTextBlock& block, QTextLayout* layout) const;
+    // The left and right edges of a table cell's text.
+    struct CellBox
+    {
+        double left, right;
+    };
+    Measure layOut(const QTextBlock& block, QTextLayout* layout, const CellBox* cell = nullptr) const;
     // Lays block (number index) out in its own QTextLayout, if not done for the current width,
     // and places it; returns its change of height.
     double ensureLaidOut(const QTextBlock& block, int index) const;
@@ -115,6 +119,37 @@ private:
     // Draws of a long unwrapped line only what clip shows; false if the line needs a full draw.
     bool drawShownPart(QPainter* painter, const QTextBlock& block,
                        const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const;
+
+    // Tables (NoteLayoutTables.cpp): a row of an outermost table is laid out whole, its cells side by
+    // side and nested tables inside them; the height index keeps its height on its first paragraph and
+    // 0 on the others, and the first paragraph keeps where the row put each paragraph (RowData).
+    struct RowSpan
+    {
+        int first = -1, last = -1; // block numbers; first -1: no row
+    };
+    struct RowData;
+    struct RowBuild;
+    RowSpan rowOf(const QTextBlock& block, int index) const;
+    // Lays the row out in its paragraphs' own layouts if not done for the current width, and stores
+    // its height; returns its change of height.
+    double ensureRowLaidOut(const RowSpan& row) const;
+    // The row's height (with the gap above) and width; own: in the paragraphs' own layouts, placed.
+    double layOutRow(const RowSpan& row, bool own, double* width) const;
+    double layOutCellContent(RowBuild& build, size_t from, size_t to, int depth, double left, double right,
+                             double y) const;
+    double layOutTableRow(RowBuild& build, size_t from, size_t to, int depth, double left, double right,
+                          double y) const;
+    const RowData* rowData(const RowSpan& row) const;
+    // Places the row's paragraphs' layouts for a row whose boxes start at top.
+    void placeRow(const RowSpan& row, const RowData& data, double top) const;
+    // Places the paragraphs of the row that block (number index) stands in; false outside tables.
+    bool placeInRow(const QTextBlock& block, int index) const;
+    void drawRow(QPainter* painter, const PaintContext& context, const RowSpan& row, const QRectF& clip,
+                 double frameWidth) const;
+    int hitRow(const RowSpan& row, const QPointF& point, Qt::HitTestAccuracy accuracy) const;
+    // Marks the rows that the paragraphs first..last stand in as changed; returns the first paragraph.
+    int touchRows(int first, int last);
+    mutable std::vector<RowSpan> m_rowCache; // rows found since the last change
 
     Geometry m_geometry;
     mutable BlockHeights m_heights;

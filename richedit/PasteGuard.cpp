@@ -3,7 +3,6 @@
 #include "HtmlScan.h"
 
 #include <QMimeData>
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -164,12 +163,12 @@ Nesting Measure(QStringView html)
         }
         if (tag.SelfClosing || HtmlScan::isVoidElement(tag.Name))
             continue;
-        if (tag.Name == u"li" && ++deepest.ListItems > MaxListItems)
-            break;
+        if (tag.Name == u"li")
+            ++deepest.ListItems;
         open.open(tag.Name, isBlock(tag.Name));
         deepest.Elements = open.deepestElements();
         deepest.Tables = open.deepestTables();
-        if (deepest.Elements > MaxOpenElements || deepest.Tables > MaxNestedTables)
+        if (deepest.Elements > MaxOpenElements)
             break;
     }
     return deepest;
@@ -177,10 +176,7 @@ Nesting Measure(QStringView html)
 
 bool tooDeep(const QString& html)
 {
-    const Nesting nesting = Measure(html);
-    return nesting.Elements > MaxOpenElements || nesting.Tables > MaxNestedTables ||
-           nesting.ListItems > MaxListItems ||
-           HtmlScan::parsedTableDepth(html, MaxNestedTables) > MaxNestedTables;
+    return Measure(html).Elements > MaxOpenElements;
 }
 
 QString HtmlText(QStringView html)
@@ -220,12 +216,9 @@ QString HtmlText(QStringView html)
     return out;
 }
 
-QTextDocumentFragment Fragment(const QString& html, const QTextDocument* provider, const QMimeData* source)
+QString TextInstead(const QString& html, const QMimeData* source)
 {
-    if (!tooDeep(html))
-        return QTextDocumentFragment::fromHtml(html, provider);
-    const QString text = source && source->hasText() ? source->text() : HtmlText(html);
-    return QTextDocumentFragment::fromPlainText(text);
+    return source && source->hasText() ? source->text() : HtmlText(html);
 }
 
 } // namespace PasteGuard

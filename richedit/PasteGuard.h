@@ -4,23 +4,18 @@
 #include <QStringView>
 
 class QMimeData;
-class QTextDocument;
-class QTextDocumentFragment;
 
-// Pasted HTML comes from any program. Qt's reader and layout take time that doubles with every table
-// nested in a table, and grows with the square of the depth of nested elements, so HTML nested
-// deeper than these limits is pasted as its text.
+// Pasted HTML comes from any program. Qt's reader takes time that grows with the square of the depth
+// of nested elements, so HTML nested deeper than this limit is pasted as its text. Tables and lists
+// never reach Qt's reader (FlatHtml): they cost what their text costs, and tables nested deeper than
+// the note shows are pasted as the text of their cell.
 namespace PasteGuard {
 
 constexpr int MaxOpenElements = 200;
-constexpr int MaxNestedTables = 8;
-// Qt numbers list items with a search through their list, so a list costs the square of its length
-// (5,000 items: 3.6 s; 20,000: 100 s).
-constexpr int MaxListItems = 1000;
 
 // How deeply the HTML nests its elements and its tables, counted as a browser closes them (an open
 // <p>, <li>, <td> or <tr> ends at the next one), and how many list items it has. One pass; counting
-// stops once a limit is passed.
+// stops once the limit is passed.
 struct Nesting
 {
     int Elements = 0;
@@ -28,16 +23,15 @@ struct Nesting
     int ListItems = 0; // in all
 };
 Nesting Measure(QStringView html);
-// Whether html passes a limit, by Measure or by the tables Qt's reader would nest (it makes a table
-// of its own of each row that lacks its start tag).
+// Whether html nests its elements deeper than MaxOpenElements.
 bool tooDeep(const QString& html);
 
 // The text of HTML as a reader sees it: tags dropped, blocks on lines of their own, character
 // references decoded, scripts and style sheets left out. One pass, no recursion.
 QString HtmlText(QStringView html);
 
-// The fragment that pasting html inserts: Qt's reading of it (resources from provider), or, when it
-// is too deep, the plain text the source offers beside it, else the HTML's own text.
-QTextDocumentFragment Fragment(const QString& html, const QTextDocument* provider, const QMimeData* source);
+// What pasting html too deep inserts: the plain text the source offers beside it, else the HTML's own
+// text.
+QString TextInstead(const QString& html, const QMimeData* source);
 
 } // namespace PasteGuard

@@ -341,22 +341,6 @@ bool isSymbolFace(const QString& family)
            family.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
 }
 
-QString cellBoundsText(const QList<int>& bounds)
-{
-    QStringList numbers;
-    for (int x : bounds)
-        numbers << QString::number(x);
-    return numbers.join(QLatin1Char(' '));
-}
-
-QList<int> cellBounds(const QTextBlockFormat& format)
-{
-    QList<int> bounds;
-    for (const QString& n : format.stringProperty(TableRowProperty).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        bounds << n.toInt();
-    return bounds;
-}
-
 int newKeptId()
 {
     static std::atomic<int> next{0};

@@ -22,19 +22,13 @@ constexpr int KeptRtfProperty = QTextFormat::UserProperty + 0x103; // QString, A
 constexpr int KeptIdProperty = QTextFormat::UserProperty + 0x104;  // int
 int newKeptId();
 
-// Table cells are paragraphs: the paragraphs of a row carry its cell boundaries (the \cellx
-// positions in twips, as a text of numbers: cellBounds), and a cell's last paragraph says that it
-// ends the cell (CellEnd) or the cell and its row (RowEnd).
-constexpr int TableRowProperty = QTextFormat::UserProperty + 0x105; // QString
-constexpr int CellEndProperty = QTextFormat::UserProperty + 0x106;  // int
+// Table cells are paragraphs (TableFormat.h): a cell's last paragraph says that it ends the cell
+// (CellEnd) or the cell and its row (RowEnd), at its own depth.
+constexpr int CellEndProperty = QTextFormat::UserProperty + 0x106; // int
 enum CellEnd { NoCellEnd = 0, CellEnds = 1, RowEnds = 2 };
 
 // Property numbers from here on: pictures UserProperty + 0x110..0x117, fields and links 0x118..0x11f,
 // tables 0x120..0x12f (TableFormat.h), lists and tab stops 0x130..0x13f (ListFormat.h).
-
-class QTextBlockFormat;
-QString cellBoundsText(const QList<int>& bounds);
-QList<int> cellBounds(const QTextBlockFormat& format);
 
 // Face names are cut to this many characters, as the Windows font structures hold them.
 constexpr int MaxFaceNameLength = 31;

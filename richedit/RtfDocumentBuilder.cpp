@@ -15,7 +15,8 @@ namespace Rtf {
 size_t qHash(const CharState& s, size_t seed)
 {
     return ::qHashMulti(seed, s.font, s.fore, s.back, s.halfPoints, s.bold, s.italic, s.underline, s.strike,
-                        s.vertical, s.offset, s.complex.font, s.eastAsian.font, s.hidden, s.listText);
+                        s.vertical, s.offset, s.complex.font, s.eastAsian.font, s.hidden, s.listText,
+                        s.field);
 }
 
 namespace {
@@ -110,6 +111,17 @@ void DocumentBuilder::AppendChar(char16_t ch, const CharState& format)
     m_text.append(QChar(QChar::isLowSurrogate(ch) ? char16_t(0xFFFD) : ch));
 }
 
+void DocumentBuilder::AppendPicture(const Picture& picture, const CharState& format)
+{
+    setFormat(format);
+    flushText();
+    if (format.hidden || m_inFootnote) {
+        (m_inFootnote ? m_footnote : m_kept).append(QString::fromLatin1(picture.toRtf()));
+        return;
+    }
+    insertShown(QString(QChar::ObjectReplacementCharacter), pictureFormat(picture, charFormat(format)));
+}
+
 // A high surrogate that no low surrogate followed.
 void DocumentBuilder::resolveSurrogate()
 {
@@ -138,12 +150,15 @@ void DocumentBuilder::flushText()
         QString rtf = rtfText(m_text);
         if (m_format.hidden)
             rtf = QLatin1String("{\\v") + QLatin1String(m_format.bold ? "\\b" : "") +
-                  QLatin1String(m_format.italic ? "\\i" : "") + QLatin1String(m_format.underline ? "\\ul" : "") +
-                  QLatin1String(" ") + rtf + QLatin1String("}");
+                  QLatin1String(m_format.italic ? "\\i" : "") +
+                  QLatin1String(m_format.underline ? "\\ul" : "") + QLatin1String(" ") + rtf +
+                  QLatin1String("}");
         (m_inFootnote ? m_footnote : m_kept).append(rtf);
         m_text.clear();
         return;
     }
+    if (m_format.field)
+        m_shownFields.insert(m_format.field);
     const bool assoc = !(m_format.complex == AssocState{}) || !(m_format.eastAsian == AssocState{});
     const auto font = m_tables.fonts.find(m_format.font < 0 ? m_tables.defaultFont : m_format.font);
     const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
@@ -166,8 +181,9 @@ void DocumentBuilder::flushText()
         const char32_t code = pair ? QChar::surrogateToUcs4(c, m_text[i + 1].unicode()) : c;
         const Script s = assoc ? scriptOf(code) : Script::Latin;
         char16_t sh = symbols ? symbolToUnicode(face, c)
-                      : listSymbols && c >= 0xF020 && c <= 0xF0FF ? symbolToUnicode(QStringLiteral("Symbol"), c)
-                                                                  : 0;
+                      : listSymbols && c >= 0xF020 && c <= 0xF0FF
+                          ? symbolToUnicode(QStringLiteral("Symbol"), c)
+                          : 0;
         if (sh == c)
             sh = 0;
         const char16_t sym = sh ? c : 0;
@@ -185,7 +201,8 @@ void DocumentBuilder::flushText()
 }
 
 // A symbol character is shown by its Unicode equivalent and kept in the format.
-void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown)
+void DocumentBuilder::insertText(const QString& text, const CharState& format, char16_t symbol,
+                                 char16_t shown)
 {
     if (!symbol) {
         insertShown(text, charFormat(withScript(format, Script::Latin)));
@@ -249,11 +266,13 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
         return *it;
     QTextCharFormat f;
     const auto font = m_tables.fonts.find(s.font < 0 ? m_tables.defaultFont : s.font);
-    // Hidden text and list marks are no formats of their own.
+    // Hidden text is no format of its own; list marks are marked as such.
     if (s.hidden || s.listText) {
         CharState plain = s;
         plain.hidden = plain.listText = false;
-        const QTextCharFormat shown = charFormat(plain); // a copy: the insert may move the entries
+        QTextCharFormat shown = charFormat(plain); // a copy: the insert may move the entries
+        if (s.listText && !s.hidden)
+            shown.setProperty(ListMarkProperty, true);
         return *m_formats.insert(s, shown);
     }
     if (font != m_tables.fonts.end()) {
@@ -283,17 +302,20 @@ const QTextCharFormat& DocumentBuilder::charFormat(const CharState& s)
         f.setForeground(fore);
     if (const QColor back = color(s.back); back.isValid())
         f.setBackground(back);
+    if (const auto field = m_fields.constFind(s.field); field != m_fields.constEnd())
+        setFields(f, field->fields, field->href);
     return *m_formats.insert(s, f);
 }
 
-void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end)
+void DocumentBuilder::EndParagraph(const ParaState& para, CellEnd end, int cellDepth)
 {
-    endBlock(para, end);
+    endBlock(para, end, cellDepth);
     // The new paragraph starts with this one's format, but not with what this one keeps.
     QTextBlockFormat next = m_cursor.blockFormat();
     next.clearProperty(KeptRtfProperty);
     next.clearProperty(KeptIdProperty);
     next.clearProperty(CellEndProperty);
+    next.clearProperty(TableProperty);
     m_cursor.insertBlock(next);
 }
 
@@ -303,7 +325,7 @@ bool DocumentBuilder::paragraphEmpty()
     return m_cursor.block().length() <= 1 && m_kept.isEmpty();
 }
 
-void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
+void DocumentBuilder::endBlock(const ParaState& para, CellEnd end, int cellDepth)
 {
     flushText();
     if (!m_blockParaSet || !(para == m_blockPara)) {
@@ -312,66 +334,41 @@ void DocumentBuilder::endBlock(const ParaState& para, CellEnd end)
         b.setLeftMargin(para.leftIndent / TwipsPerPixel);
         b.setRightMargin(para.rightIndent / TwipsPerPixel);
         b.setTextIndent(para.firstIndent / TwipsPerPixel);
+        if (!para.tabs.isEmpty())
+            setTabStops(b, para.tabs);
+        if (para.isListItem)
+            b.setProperty(ListProperty, QVariant::fromValue(para.listItem));
         m_cursor.setBlockFormat(b);
         m_blockPara = para;
         m_blockParaSet = true;
     }
-    if (!m_kept.isEmpty() || end != NoCellEnd) {
+    if (!m_kept.isEmpty()) {
         QTextBlockFormat extra;
-        if (!m_kept.isEmpty()) {
-            extra.setProperty(KeptRtfProperty, m_kept);
-            extra.setProperty(KeptIdProperty, newKeptId());
-            m_kept.clear();
-        }
-        if (end != NoCellEnd)
-            extra.setProperty(CellEndProperty, int(end));
+        extra.setProperty(KeptRtfProperty, m_kept);
+        extra.setProperty(KeptIdProperty, newKeptId());
+        m_kept.clear();
         m_cursor.mergeBlockFormat(extra);
     }
-    if (end != NoCellEnd)
-        m_rowHasCell = true;
-    if ((para.inTable || end != NoCellEnd) && m_rowStart < 0)
-        m_rowStart = m_cursor.blockNumber();
-    if (!para.inTable && end == NoCellEnd && m_rowStart >= 0 && m_rowStart < m_cursor.blockNumber()) {
-        // A row that never ended: kept as a row when it has cells, else as plain paragraphs.
-        if (m_rowHasCell)
-            stampRow(m_cursor.blockNumber() - 1, {});
-        m_rowStart = -1;
-        m_rowHasCell = false;
+    if (cellDepth < 0)
+        return; // the document's last paragraph
+    if (cellDepth == 0) {
+        const int nesting = para.inTable ? std::max<int>(para.nesting, 1) : std::max<int>(para.nesting, 0);
+        cellDepth = end != NoCellEnd ? std::max(nesting, 1) : nesting;
     }
+    m_table.paragraph(*m_cursor.document(), m_cursor.blockNumber(), cellDepth, end);
 }
 
-void DocumentBuilder::EndRow(const QList<int>& cells)
+void DocumentBuilder::EndRow(int depth, const TableRow& row)
 {
-    if (m_rowStart < 0 || m_rowStart >= m_cursor.blockNumber())
-        return;
-    stampRow(m_cursor.blockNumber() - 1, cells);
-    m_rowStart = -1;
-    m_rowHasCell = false;
+    m_table.endRow(*m_cursor.document(), depth, row);
 }
 
-// The paragraphs from the row's first to last are a table row; last ends it.
-void DocumentBuilder::stampRow(int last, const QList<int>& cells)
+void DocumentBuilder::Finish(const ParaState& para, const std::vector<TableRow>& rows)
 {
-    QTextDocument* doc = m_cursor.document();
-    QTextBlockFormat row;
-    row.setProperty(TableRowProperty, cellBoundsText(cells));
-    for (int n = m_rowStart; n <= last; ++n) {
-        QTextCursor c(doc->findBlockByNumber(n));
-        QTextBlockFormat f = row;
-        if (n == last)
-            f.setProperty(CellEndProperty, int(RowEnds));
-        c.mergeBlockFormat(f);
-    }
-}
-
-void DocumentBuilder::Finish(const ParaState& para, const QList<int>& cells)
-{
-    endBlock(para, NoCellEnd);
-    // A row cut off by the document's end ends before its last paragraph, which stays a paragraph of
-    // its own: a save of the row then reads back the same.
-    if (m_rowStart >= 0 && m_rowHasCell && m_cursor.blockNumber() - 1 >= m_rowStart)
-        stampRow(m_cursor.blockNumber() - 1, cells);
-    m_rowStart = -1;
+    // The last paragraph is no cell: a row cut off by the document's end ends before it, so that a
+    // save of the row reads back the same.
+    endBlock(para, NoCellEnd, -1);
+    m_table.finish(*m_cursor.document(), rows);
 }
 
 } // namespace Rtf

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "FieldFormat.h"
+#include "ListFormat.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
+#include "RtfTableWords.h"
+#include "TabStops.h"
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -62,6 +68,7 @@ struct CharState
     AssocState eastAsian; // double-byte scripts
     bool hidden = false;  // \v: kept, not shown
     bool listText = false; // the list mark of a paragraph (\listtext, \pntext)
+    int32_t field = 0;     // the innermost field whose result this is (DocumentBuilder::defineField)
     bool operator==(const CharState&) const = default;
 };
 
@@ -72,7 +79,13 @@ struct ParaState
     int32_t firstIndent = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool inTable = false; // \intbl
+    int8_t nesting = 0;   // \itap: how many tables deep (0 with \intbl: 1)
     int8_t list = 0;      // legacy \pn numbering: ListKind
+    QList<TabStop> tabs;  // \tx, \tb with their kinds and leaders
+    int32_t listOverride = 0; // \ls: the list of a list item; 0: none
+    int8_t listLevel = 0;     // \ilvl
+    bool isListItem = false;  // the paragraph is an item of listItem (set when it ends)
+    ListItem listItem;
     bool operator==(const ParaState&) const = default;
 };
 
@@ -84,7 +97,7 @@ size_t qHash(const CharState& s, size_t seed = 0);
 // changes, so that a multi-byte character split over \'hh escapes and plain bytes decodes whole.
 // Hidden text and footnotes are collected as RTF and put on the next character shown, or on the
 // paragraph when none follows in it (KeptRtfProperty). Table cells end paragraphs of their own;
-// a row's paragraphs get its cell boundaries when the row ends.
+// a row's paragraphs get its definition when the row ends (TableCollector).
 class DocumentBuilder
 {
 public:
@@ -92,19 +105,32 @@ public:
 
     void AppendBytes(std::string_view bytes, int codePage, const CharState& format);
     void AppendChar(char16_t ch, const CharState& format);
+    // A picture shown in the text; in hidden text or a footnote it is kept as its RTF.
+    void AppendPicture(const Picture& picture, const CharState& format);
     // The font or colour table is about to change (a table in the middle of the text): the text so
     // far takes the formats of the tables as they were.
     void tablesChanged();
     // A piece of RTF to keep where the text now stands (inside a footnote: in the footnote).
     void Keep(const QString& rtf);
+    // Fields: the result of field id carries fields (outermost first) and the link href, from here
+    // until endField; whether any of its characters is shown; a symbol that an empty SYMBOL result
+    // stands for.
+    void defineField(int id, const QList<Field>& fields, const QString& href);
+    void endField(int id);
+    bool fieldShown(int id);
+    void appendSymbol(const FieldSymbol& symbol, const CharState& format);
     void beginFootnote();
     void endFootnote(bool endnote);
     bool inFootnote() const { return m_inFootnote; }
-    void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd);
+    // Ends the paragraph; one that ends a cell ends it at cellDepth (\cell: 1, \nestcell: deeper).
+    void EndParagraph(const ParaState& para, CellEnd end = NoCellEnd, int cellDepth = 0);
     // Whether the paragraph being read holds text yet.
     bool paragraphEmpty();
-    void EndRow(const QList<int>& cells);
-    void Finish(const ParaState& para, const QList<int>& cells);
+    // The row of depth ends with the paragraph last ended.
+    void EndRow(int depth, const TableRow& row);
+    // The depth of the paragraph last ended.
+    int lastDepth() const { return m_table.lastDepth(); }
+    void Finish(const ParaState& para, const std::vector<TableRow>& rows);
 
 private:
     void setFormat(const CharState& format);
@@ -114,8 +140,7 @@ private:
     void insertText(const QString& text, const CharState& format, char16_t symbol, char16_t shown);
     void insertShown(const QString& text, const QTextCharFormat& format);
     const QTextCharFormat& charFormat(const CharState& format);
-    void endBlock(const ParaState& para, CellEnd end);
-    void stampRow(int last, const QList<int>& cells);
+    void endBlock(const ParaState& para, CellEnd end, int cellDepth);
 
     const Tables& m_tables;
     QTextCursor m_cursor;
@@ -131,8 +156,14 @@ private:
     QString m_kept;       // RTF waiting for the next character shown
     QString m_footnote;   // the footnote being read, as RTF
     bool m_inFootnote = false;
-    int m_rowStart = -1; // the first paragraph of the table row being read
-    bool m_rowHasCell = false;
+    struct FieldDefinition
+    {
+        QList<Field> fields;
+        QString href;
+    };
+    QHash<int, FieldDefinition> m_fields;
+    QSet<int> m_shownFields;
+    TableCollector m_table;
 };
 
 } // namespace Rtf

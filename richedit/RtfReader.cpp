@@ -1,9 +1,13 @@
 #include "RtfReader.h"
 
 #include "CodePage.h"
+#include "ListMarks.h"
+#include "Picture.h"
 #include "RichEditFormat.h"
 #include "RtfControlWords.h"
 #include "RtfDocumentBuilder.h"
+#include "RtfFields.h"
+#include "RtfTableWords.h"
 #include "RtfTokenizer.h"
 
 #include <QTextBlock>
@@ -11,8 +15,9 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Rtf {
@@ -32,6 +37,14 @@ enum class Destination : uint8_t {
     ListNumber, // \pn: a legacy list's numbering
     ListBefore, // \pntxtb
     ListAfter,  // \pntxta
+    FieldInstruction, // \fldinst, and the result of a field in it
+    Bookmark,         // \bkmkstart, \bkmkend: the bookmark's name
+    ListTable,  // \listtable: list definitions
+    ListDefinition,
+    ListLevel,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,   // an entry of \listoverridetable, with its \lfolevel groups
 };
 
 struct GroupState
@@ -45,7 +58,15 @@ struct GroupState
     bool footnote = false;    // inside \footnote
     bool opensFootnote = false;
     bool opensList = false;   // the \pn group
+    // The group of a list definition, one of its levels, a list override or one of its levels.
+    enum class ListPart : uint8_t { None, List, Level, Override, OverrideLevel } listPart = ListPart::None;
     bool styleEntry = false;  // an entry of the style sheet
+    // The field being read (FieldReader's index) and which part of it the group is.
+    int16_t field = -1;
+    enum class FieldPart : uint8_t { None, Group, Instruction, Result } fieldPart = FieldPart::None;
+    bool opensField = false;
+    uint8_t opensBookmark = 0; // 1 start, 2 end
+    bool nestProps = false;   // inside \nesttableprops: row words define the nested row
     // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
     enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
@@ -84,9 +105,12 @@ bool charFlag(Word word, GroupState& s)
 {
     CharState& c = s.chr;
     switch (word) {
-    case Word::Plain:
+    case Word::Plain: {
+        const int32_t field = c.field; // \plain ends formats, not the field whose result this is
         c = CharState{};
+        c.field = field;
         return true;
+    }
     case Word::UnderlineNone:
         c.underline = false;
         return true;
@@ -184,6 +208,12 @@ void overlay(ParaState& p, const ParaState& style)
         p.firstIndent = style.firstIndent;
     if (style.alignment != none.alignment)
         p.alignment = style.alignment;
+    if (!style.tabs.isEmpty())
+        p.tabs = style.tabs;
+    if (style.listOverride) {
+        p.listOverride = style.listOverride;
+        p.listLevel = style.listLevel;
+    }
 }
 
 struct Style
@@ -241,10 +271,38 @@ QString listNumber(int n, char style)
     return style == 'R' ? s.toUpper() : s;
 }
 
+ListLevel decimalLevel()
+{
+    ListLevel level;
+    level.kind = ListLevel::Decimal;
+    level.after = QStringLiteral(".");
+    return level;
+}
+
+// A level of a list definition (\listlevel) as read.
+struct LevelDefinition
+{
+    ListLevel level = decimalLevel();
+    int32_t leftIndent = 0, firstIndent = 0; // twips
+    bool indents = false;                    // \li or \fi given
+    int32_t font = -1;                       // the mark's font (\f), when it is drawn in it
+};
+using ListDefinition = std::array<LevelDefinition, 9>;
+
+// An entry of the list override table: the list an \ls number names, and the levels it restarts.
+struct ListOverrideEntry
+{
+    int32_t listId = 0;
+    std::array<int32_t, 9> start{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 class Reader
 {
 public:
-    Reader(std::string_view rtf, QTextDocument& doc) : m_tokens(rtf), m_builder(doc, m_tables) {}
+    Reader(std::string_view rtf, QTextDocument& doc)
+        : m_rtf(rtf), m_tokens(rtf), m_builder(doc, m_tables), m_doc(doc)
+    {
+    }
     void Run();
 
 private:
@@ -259,7 +317,11 @@ private:
     void appendChar(char16_t ch);
     CharState shownFormat();
     void listMark();
-    void endParagraph(CellEnd end = NoCellEnd);
+    void listItemMark(const ParaState& para);
+    ListDefinition listDefinition(int32_t listOverride) const;
+    bool tableListItem(const ParaState& para) const;
+    ParaState endingParagraph();
+    void endParagraph(CellEnd end = NoCellEnd, int cellDepth = 0);
     void groupOpen();
     void groupClose();
     // Control words, by kind; the functions after each kind's are its parts.
@@ -267,7 +329,9 @@ private:
     void flagWord(Word word);
     bool characterSetWord(Word word);
     void textFlag(Word word, GroupState& s);
-    void endRow(const GroupState& s);
+    void endRow(const GroupState& s, int depth);
+    int nestedDepth();
+    int rowDepth(const GroupState& s) { return s.nestProps ? nestedDepth() : 1; }
     void toggleWord(Word word, bool on);
     void valueWord(Word word, const RtfTokenizer::Token& t);
     bool documentValue(Word word, int32_t param);
@@ -276,18 +340,27 @@ private:
     void colorTableValue(Word word, int32_t param);
     bool styleEntryValue(Word word, int32_t param);
     void listWord(Word word, int32_t param);
+    void listTableValue(Word word, int32_t param, GroupState& s);
+    void levelText(std::string_view bytes);
+    void endListPart(GroupState::ListPart part);
+    bool listTableDestination(Word word, GroupState& s);
     void destinationWord(Word word);
     void listMarkText(Word word, GroupState& s);
+    bool fieldDestination(Word word, GroupState& s);
+    void fieldFlag(Word word, GroupState& s);
     void textDestination(Word word, GroupState& s);
     bool paragraphFlag(Word word, GroupState& s);
     bool paragraphValue(Word word, int32_t param, GroupState& s);
     void keepParagraph(const GroupState& s);
+    void picture(Word word, bool star);
     int codePage();
     int codePageOf(int32_t font);
 
     GroupState& state() { return m_stack.back(); }
 
+    std::string_view m_rtf;
     RtfTokenizer m_tokens;
+    size_t m_groupOpen = 0; // where the group opened last starts
     Tables m_tables;
     DocumentBuilder m_builder;
     std::vector<GroupState> m_stack;
@@ -317,11 +390,32 @@ private:
     // Paragraphs, their list marks, and legacy list numbering.
     bool m_paragraphShown = false; // something shown in the paragraph being read
     bool m_hasListText = false;    // the paragraph brings its list mark as text
+    bool m_markStarted = false;    // a sign of that mark was read
     ListNumbering m_list;
     int32_t m_listCounter = 0;
     bool m_lastNumbered = false;
     bool m_endnote = false;
-    QList<int> m_cells; // \cellx of the table row being read, in twips
+    FieldReader m_fields{m_builder};
+    QString m_bookmark; // the name of the bookmark being read
+    RowDefinitions m_rows; // the table rows being defined
+    QTextDocument& m_doc;
+    // Tab stops: the kind and leader of the next \tx, and the distance of the default stops.
+    TabStop::Kind m_tabKind = TabStop::Left;
+    TabStop::Leader m_tabLeader = TabStop::NoLeader;
+    int32_t m_defaultTab = 720;
+    // List definitions by \listid, overrides by \ls, the ones being read, and the items' numbers.
+    std::unordered_map<int32_t, ListDefinition> m_lists;
+    std::unordered_map<int32_t, ListOverrideEntry> m_overrides;
+    ListDefinition m_readList;
+    int32_t m_readListId = 0;
+    int m_readLevel = -1;
+    QString m_levelText;              // bytes and characters of \leveltext
+    std::vector<bool> m_levelTextBytes; // which of them are bytes, decoded in the level's font
+    ListOverrideEntry m_readOverride;
+    int32_t m_readOverrideNumber = 0;
+    int m_readOverrideLevel = -1;
+    bool m_overrideStarts = false;
+    ListCounter m_counter;
 };
 
 void Reader::Run()
@@ -335,6 +429,7 @@ void Reader::Run()
         m_starOpens = m_groupStart;
         m_groupStart = t.kind == RtfTokenizer::GroupOpen;
         if (t.kind == RtfTokenizer::GroupOpen) {
+            m_groupOpen = m_tokens.Position() - 1;
             groupOpen();
             m_skipCount = 0;
             m_star = false;
@@ -377,14 +472,22 @@ void Reader::Run()
     }
     while (m_stack.size() > 2)
         groupClose(); // a truncated document: its footnote or list still ends
-    m_builder.Finish(paragraphFormat(), m_cells);
+    ParaState last = endingParagraph();
+    if (m_builder.paragraphEmpty())
+        last.isListItem = false; // the end of the document after the last item's end
+    m_builder.Finish(last, m_rows.rows());
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(m_defaultTab / TwipsPerPixel);
+    m_doc.setDefaultTextOption(option);
 }
 
 void Reader::groupOpen()
 {
     m_stack.push_back(m_stack.back());
     GroupState& s = m_stack.back();
-    s.opensFootnote = s.opensList = s.styleEntry = false;
+    s.opensFootnote = s.opensList = s.styleEntry = s.opensField = false;
+    s.opensBookmark = 0;
+    s.listPart = GroupState::ListPart::None;
     if (s.destination == Destination::StyleSheet && !m_stack[m_stack.size() - 2].styleEntry) {
         // An entry of the style sheet starts from the defaults.
         s.chr = CharState{};
@@ -408,6 +511,15 @@ void Reader::groupClose()
         outer.para.list = m_list.kind;
     if (closing.opensList && m_paraSet)
         m_para.list = m_list.kind;
+    if (closing.opensField)
+        m_fields.close(closing.field, closing.chr);
+    if (closing.opensBookmark) {
+        m_builder.Keep(QLatin1String(closing.opensBookmark == 1 ? "{\\*\\bkmkstart " : "{\\*\\bkmkend ") +
+                       asciiRtf(m_bookmark) + QLatin1Char('}'));
+        m_bookmark.clear();
+    }
+    if (closing.listPart != GroupState::ListPart::None)
+        endListPart(closing.listPart);
 }
 
 int Reader::codePage()
@@ -445,12 +557,22 @@ CharState Reader::shownFormat()
 
 void Reader::appendBytes(std::string_view bytes)
 {
+    m_markStarted |= state().listText;
+    if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
+        m_fields.bytes(s.field, s.fieldPart == GroupState::FieldPart::Result, bytes, codePage());
+        return;
+    }
     const CharState f = shownFormat();
     m_builder.AppendBytes(bytes, codePage(), f);
 }
 
 void Reader::appendChar(char16_t ch)
 {
+    m_markStarted |= state().listText;
+    if (const GroupState& s = state(); s.destination == Destination::FieldInstruction) {
+        m_fields.character(s.field, s.fieldPart == GroupState::FieldPart::Result, ch);
+        return;
+    }
     const CharState f = shownFormat();
     m_builder.AppendChar(ch, f);
 }
@@ -461,8 +583,17 @@ void Reader::listMark()
     if (m_paragraphShown)
         return;
     m_paragraphShown = true;
+    if (tableListItem(paragraphFormat())) {
+        listItemMark(paragraphFormat());
+        return;
+    }
     const int8_t kind = paragraphFormat().list;
-    if (kind == NoList || m_hasListText || m_list.kind != kind)
+    if (kind == NoList || m_list.kind != kind)
+        return;
+    // Numbers count on also where a paragraph brings its own mark.
+    if (kind == NumberedList)
+        m_listCounter = m_lastNumbered ? m_listCounter + 1 : m_list.start;
+    if (m_hasListText)
         return;
     CharState f = state().chr;
     f.listText = true;
@@ -471,7 +602,6 @@ void Reader::listMark()
     const int cp = codePageOf(f.font);
     m_builder.AppendBytes(m_list.before, cp, f);
     if (kind == NumberedList) {
-        m_listCounter = m_lastNumbered ? m_listCounter + 1 : m_list.start;
         for (QChar c : listNumber(m_listCounter, m_list.style))
             m_builder.AppendChar(c.unicode(), f);
     }
@@ -479,24 +609,163 @@ void Reader::listMark()
     m_builder.AppendChar('\t', f);
 }
 
-void Reader::endParagraph(CellEnd end)
+// The mark of an item of a list of the list table, made from its level when the paragraph brings none.
+void Reader::listItemMark(const ParaState& para)
+{
+    const ListDefinition definition = listDefinition(para.listOverride);
+    std::array<ListLevel, 9> levels;
+    for (size_t k = 0; k < levels.size(); ++k)
+        levels[k] = definition[k].level;
+    const QString mark = m_counter.next(para.listOverride, para.listLevel, levels);
+    if (m_hasListText)
+        return;
+    const LevelDefinition& level = definition[size_t(para.listLevel)];
+    // In the paragraph's own format, as the document level has it, not in that of a group around the
+    // first word (Word numbers in the format of the paragraph's end).
+    CharState f = m_stack[std::min<size_t>(1, m_stack.size() - 1)].chr;
+    f.listText = true;
+    f.hidden = false;
+    if (level.font >= 0)
+        f.font = level.font;
+    for (QChar c : mark)
+        m_builder.AppendChar(c.unicode(), f);
+    if (level.level.follow != ListLevel::Nothing)
+        m_builder.AppendChar(level.level.follow == ListLevel::Tab ? u'\t' : u' ', f);
+}
+
+// Whether a paragraph is an item of a list of the list table: one that the table defines, or any
+// \ls without legacy numbering (Word 97 writes both, and a file may lack the table).
+bool Reader::tableListItem(const ParaState& para) const
+{
+    return para.listOverride > 0 && (para.list == NoList || m_overrides.count(para.listOverride));
+}
+
+// The levels of the list an \ls number names, with the starts its override sets.
+ListDefinition Reader::listDefinition(int32_t listOverride) const
+{
+    ListDefinition definition;
+    for (LevelDefinition& level : definition)
+        {
+        level.level.kind = ListLevel::Bullet;
+        level.level.bullet = QStringLiteral("\u2022");
+    }
+    const auto entry = m_overrides.find(listOverride);
+    if (entry == m_overrides.end())
+        return definition;
+    if (const auto list = m_lists.find(entry->second.listId); list != m_lists.end())
+        definition = list->second;
+    for (size_t k = 0; k < definition.size(); ++k)
+        if (entry->second.start[k] >= 0)
+            definition[k].level.start = entry->second.start[k];
+    return definition;
+}
+
+// The paragraph that ends, with the list it is an item of.
+ParaState Reader::endingParagraph()
+{
+    ParaState para = paragraphFormat();
+    if (tableListItem(para)) {
+        const LevelDefinition level = listDefinition(para.listOverride)[size_t(para.listLevel)];
+        para.isListItem = true;
+        para.listItem = ListItem{para.listOverride, para.listLevel, level.level};
+        para.listItem.format.font =
+            level.font >= 0 && !level.level.font.isEmpty() ? level.level.font : QString();
+        // A paragraph without indents of its own takes its level's.
+        if (level.indents && para.leftIndent == 0 && para.firstIndent == 0) {
+            para.leftIndent = level.leftIndent;
+            para.firstIndent = level.firstIndent;
+        }
+    } else if (para.list != NoList && para.list == m_list.kind) {
+        ListLevel level;
+        const auto decode = [this](const std::string& bytes) {
+            QString text;
+            CodePage::Decode(codePageOf(m_list.font), bytes, text);
+            return text;
+        };
+        level.before = decode(m_list.before);
+        level.after = decode(m_list.after);
+        level.start = m_list.start;
+        if (m_list.kind == BulletList) {
+            level.kind = ListLevel::Bullet;
+            level.bullet = level.before + level.after;
+            level.before.clear();
+            level.after.clear();
+            const auto font = m_tables.fonts.find(m_list.font);
+            const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
+            QString shown;
+            for (QChar c : level.bullet) {
+                const char16_t u = symbolToUnicode(face, c.unicode());
+                shown += QChar(u ? u : c.unicode());
+            }
+            if (shown != level.bullet || !isSymbolFace(face))
+                level.bullet = shown;
+            else
+                level.font = face;
+            if (level.bullet.isEmpty())
+                level.bullet = QStringLiteral("\u2022");
+        } else {
+            level.kind = m_list.style == 'R'   ? ListLevel::UpperRoman
+                         : m_list.style == 'r' ? ListLevel::LowerRoman
+                         : m_list.style == 'A' ? ListLevel::UpperLetter
+                         : m_list.style == 'a' ? ListLevel::LowerLetter
+                                               : ListLevel::Decimal;
+        }
+        para.isListItem = true;
+        para.listItem = ListItem{0, 0, level};
+    }
+    return para;
+}
+
+void Reader::endParagraph(CellEnd end, int cellDepth)
 {
     if (m_builder.inFootnote()) {
         m_builder.Keep(QStringLiteral("\\par "));
         return;
     }
+    // An empty item of a list is an item too: it has its mark and counts.
+    const ParaState& para = paragraphFormat();
+    if (!m_paragraphShown && (tableListItem(para) || (para.list != NoList && para.list == m_list.kind)))
+        listMark();
     m_lastNumbered = paragraphFormat().list == NumberedList && m_paragraphShown;
-    m_builder.EndParagraph(paragraphFormat(), end);
+    m_builder.EndParagraph(endingParagraph(), end, cellDepth);
     m_paraSet = false;
     m_paragraphShown = false;
     m_hasListText = false;
+    m_markStarted = false;
 }
 
 void Reader::text(std::string_view bytes)
 {
+    // "{*\word" (a star without its backslash) starts an optional destination, as peers read it.
+    if (m_starOpens && !bytes.empty() && bytes.front() == '*' && state().destination != Destination::Skip) {
+        m_star = bytes.size() == 1;
+        if (m_star)
+            return;
+    }
+    // Some writers put a space before a list mark ("\\plain  1."): the mark starts at its first sign.
+    if (state().listText && !m_markStarted && state().destination == Destination::Text) {
+        const size_t start = bytes.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            return;
+        bytes.remove_prefix(start);
+        m_markStarted = true;
+    }
     switch (state().destination) {
     case Destination::Text:
+    case Destination::FieldInstruction:
         appendBytes(bytes);
+        break;
+    case Destination::Bookmark:
+        CodePage::Decode(codePage(), bytes, m_bookmark);
+        break;
+    case Destination::LevelText:
+        levelText(bytes);
+        break;
+    case Destination::ListTable:
+    case Destination::ListDefinition:
+    case Destination::ListLevel:
+    case Destination::ListOverrideTable:
+    case Destination::ListOverride:
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -582,10 +851,14 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
         if (t.param < 0)
             return;
         const char byte = char(t.param);
-        if (dest == Destination::Text)
+        if (dest == Destination::Text || dest == Destination::FieldInstruction)
             appendBytes(std::string_view(&byte, 1));
+        else if (dest == Destination::LevelText)
+            levelText(std::string_view(&byte, 1));
         else if (dest == Destination::FontTable)
             m_fontName.push_back(byte);
+        else if (dest == Destination::Bookmark)
+            CodePage::Decode(codePage(), std::string_view(&byte, 1), m_bookmark);
         else if (dest == Destination::ListBefore)
             m_list.before.push_back(byte);
         else if (dest == Destination::ListAfter)
@@ -596,7 +869,7 @@ void Reader::controlSymbol(const RtfTokenizer::Token& t)
         text(std::string_view(&t.symbol, 1));
         return;
     }
-    if (dest != Destination::Text)
+    if (dest != Destination::Text && dest != Destination::FieldInstruction)
         return;
     switch (t.symbol) {
     case '~':
@@ -630,6 +903,11 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
     }
     if (skippedWord(cw, star))
         return;
+    if (cw.word == Word::Pict || cw.word == Word::ShpPict || cw.word == Word::NonShpPict ||
+        cw.word == Word::Object) {
+        picture(cw.word, star);
+        return;
+    }
     switch (cw.kind) {
     case Kind::Flag:
         flagWord(cw.word);
@@ -644,7 +922,7 @@ void Reader::controlWord(const RtfTokenizer::Token& t)
         destinationWord(cw.word);
         break;
     case Kind::Character:
-        if (state().destination == Destination::Text)
+        if (state().destination == Destination::Text || state().destination == Destination::FieldInstruction)
             appendChar(cw.character);
         break;
     case Kind::Skip:
@@ -682,6 +960,11 @@ void Reader::flagWord(Word word)
     case Destination::Text:
         if (!charFlag(word, s) && !paragraphFlag(word, s))
             textFlag(word, s);
+        fieldFlag(word, s);
+        break;
+    case Destination::FieldInstruction:
+        if (word == Word::Tab)
+            appendChar('\t');
         break;
     case Destination::StyleSheet:
         if (!charFlag(word, s))
@@ -691,6 +974,10 @@ void Reader::flagWord(Word word)
     case Destination::ListBefore:
     case Destination::ListAfter:
         listWord(word, 0);
+        break;
+    case Destination::ListOverride:
+        if (word == Word::ListOverrideStart)
+            m_overrideStarts = true;
         break;
     default:
         break; // the font and colour tables read values only
@@ -733,44 +1020,50 @@ void Reader::textFlag(Word word, GroupState& s)
     case Word::FootnoteMark:
         m_builder.Keep(QStringLiteral("{\\super\\chftn}"));
         break;
-    case Word::RowDefaults:
-        m_cells.clear();
-        break;
     case Word::Par:
-    case Word::NestRow:
         // A hidden paragraph mark still ends its paragraph: the text around it is not glued together.
         endParagraph();
         break;
     case Word::Cell:
+    case Word::NestCell:
         if (s.footnote)
             appendChar('\t');
         else
-            endParagraph(CellEnds);
+            endParagraph(CellEnds, word == Word::Cell ? 1 : nestedDepth());
         break;
     case Word::Row:
-        endRow(s);
+    case Word::NestRow:
+        endRow(s, word == Word::Row ? 1 : nestedDepth());
         break;
     case Word::Line:
         appendChar(QChar::LineSeparator);
         break;
     case Word::Tab:
-    case Word::NestCell:
         appendChar('\t');
         break;
     default:
+        m_rows.flag(word, rowDepth(s));
         break;
     }
 }
 
-void Reader::endRow(const GroupState& s)
+// The depth of a nested table's cell or row: the paragraph's, at least 2.
+int Reader::nestedDepth()
+{
+    const ParaState& p = paragraphFormat();
+    return std::clamp<int>(p.nesting, 2, MaxTableDepth);
+}
+
+void Reader::endRow(const GroupState& s, int depth)
 {
     if (s.footnote) {
         endParagraph();
         return;
     }
-    if (!m_builder.paragraphEmpty())
-        endParagraph(CellEnds); // the row's last cell lacks its \cell
-    m_builder.EndRow(m_cells);
+    // The row's last cell lacks its \cell, or a nested table ends its cell.
+    if (!m_builder.paragraphEmpty() || m_builder.lastDepth() > depth)
+        endParagraph(CellEnds, depth);
+    m_builder.EndRow(depth, m_rows.row(depth));
 }
 
 // Character formats switched on, or off by parameter 0: read in the text and in the style sheet.
@@ -831,12 +1124,20 @@ void Reader::valueWord(Word word, const RtfTokenizer::Token& t)
         if (!styleEntryValue(word, t.param) && !charValue(word, t, s))
             paragraphValue(word, t.param, s);
         break;
+    case Destination::FieldInstruction:
+        charValue(word, t, s); // the font, for the code page of the instruction's bytes
+        break;
     case Destination::ListNumber:
     case Destination::ListBefore:
     case Destination::ListAfter:
         listWord(word, t.param);
         break;
-    case Destination::Skip:
+    case Destination::ListDefinition:
+    case Destination::ListLevel:
+    case Destination::ListOverride:
+        listTableValue(word, t.param, s);
+        break;
+    default:
         break;
     }
 }
@@ -848,8 +1149,15 @@ bool Reader::documentValue(Word word, int32_t param)
     switch (word) {
     case Word::Unicode: {
         const int32_t code = param < 0 ? param + 65536 : param;
-        if (s.destination == Destination::Text)
-            appendChar(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+        const char16_t c = code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD);
+        if (s.destination == Destination::Text || s.destination == Destination::FieldInstruction)
+            appendChar(c);
+        else if (s.destination == Destination::LevelText) {
+            m_levelText.append(QChar(c));
+            m_levelTextBytes.push_back(false);
+        }
+        else if (s.destination == Destination::Bookmark)
+            m_bookmark += QChar(c);
         m_skipCount = s.unicodeSkip;
         return true;
     }
@@ -864,6 +1172,10 @@ bool Reader::documentValue(Word word, int32_t param)
         return true;
     case Word::UnicodeSkip:
         s.unicodeSkip = clampParam(param, 0, 16);
+        return true;
+    case Word::DefaultTab:
+        if (param > 0)
+            m_defaultTab = std::min(param, maxTwips);
         return true;
     default:
         return false;
@@ -885,11 +1197,8 @@ void Reader::textValue(Word word, int32_t param, GroupState& s)
         if (const auto it = m_charStyles.find(param); it != m_charStyles.end())
             overlay(s.chr, it->second.chr);
         break;
-    case Word::CellX:
-        if (m_cells.size() < 64)
-            m_cells.append(clampParam(param, -maxTwips, maxTwips));
-        break;
     default:
+        m_rows.value(word, param, rowDepth(s), m_tables.colors);
         break;
     }
 }
@@ -980,6 +1289,217 @@ void Reader::listWord(Word word, int32_t param)
     }
 }
 
+// Values of the list table: a list's id, a level's numbering, start, indents and font, an override's
+// list, number and restarts.
+void Reader::listTableValue(Word word, int32_t param, GroupState& s)
+{
+    if (s.destination == Destination::ListDefinition) {
+        if (word == Word::ListId)
+            m_readListId = param;
+        return;
+    }
+    if (s.destination == Destination::ListOverride) {
+        if (word == Word::ListId)
+            m_readOverride.listId = param;
+        else if (word == Word::ListNumberOverride)
+            m_readOverrideNumber = param;
+        else if (word == Word::LevelStart && m_overrideStarts && m_readOverrideLevel >= 0 &&
+                 m_readOverrideLevel < 9)
+            m_readOverride.start[size_t(m_readOverrideLevel)] = clampParam(param, 0, 32767);
+        return;
+    }
+    if (m_readLevel < 0 || m_readLevel >= 9)
+        return;
+    LevelDefinition& level = m_readList[size_t(m_readLevel)];
+    switch (word) {
+    case Word::LevelFormat:
+        level.level.kind = param == 0     ? ListLevel::Decimal
+                           : param == 1   ? ListLevel::UpperRoman
+                           : param == 2   ? ListLevel::LowerRoman
+                           : param == 3   ? ListLevel::UpperLetter
+                           : param == 4   ? ListLevel::LowerLetter
+                           : param == 23  ? ListLevel::Bullet
+                           : param == 255 ? ListLevel::NoMark
+                                          : ListLevel::Decimal;
+        break;
+    case Word::LevelStart:
+        level.level.start = clampParam(param, 0, 32767);
+        break;
+    case Word::LevelFollow:
+        level.level.follow = param == 1 ? ListLevel::Space : param == 2 ? ListLevel::Nothing : ListLevel::Tab;
+        break;
+    case Word::LeftIndent:
+        level.leftIndent = clampParam(param, -maxTwips, maxTwips);
+        level.indents = true;
+        break;
+    case Word::FirstIndent:
+        level.firstIndent = clampParam(param, -maxTwips, maxTwips);
+        level.indents = true;
+        break;
+    case Word::Font:
+        level.font = param;
+        break;
+    default:
+        break;
+    }
+}
+
+// The bytes of a level's text: its length, placeholders (bytes 0..8) and characters.
+void Reader::levelText(std::string_view bytes)
+{
+    // Decoded when the level ends: its font (\f) follows the text.
+    for (char byte : bytes) {
+        if (byte == ';')
+            continue; // ends the text; its length says where
+        m_levelText.append(QChar(char16_t(uint8_t(byte))));
+        m_levelTextBytes.push_back(true);
+    }
+}
+
+// A list definition, level or override ends.
+void Reader::endListPart(GroupState::ListPart part)
+{
+    switch (part) {
+    case GroupState::ListPart::Level: {
+        if (m_readLevel < 0 || m_readLevel >= 9)
+            break;
+        LevelDefinition& level = m_readList[size_t(m_readLevel)];
+        QString text;
+        const int cp = codePageOf(level.font);
+        for (qsizetype i = 0; i < m_levelText.size(); ++i) {
+            const char16_t c = m_levelText[i].unicode();
+            if (c < 0x20 || !m_levelTextBytes[size_t(i)]) {
+                text.append(QChar(c));
+            } else {
+                const char byte = char(c);
+                CodePage::Decode(cp, std::string_view(&byte, 1), text);
+            }
+        }
+        if (!text.isEmpty()) {
+            const int length = text[0].unicode();
+            text = text.mid(1, length);
+        }
+        level.level.before.clear();
+        level.level.after.clear();
+        level.level.text.clear();
+        level.level.bullet.clear();
+        if (level.level.kind == ListLevel::Bullet) {
+            const auto font = m_tables.fonts.find(level.font);
+            const QString face = font != m_tables.fonts.end() ? font->second.name : QString();
+            QString shown;
+            bool mapped = false;
+            for (QChar c : text) {
+                char16_t u =
+                    symbolToUnicode(isSymbolFace(face) ? face : QStringLiteral("Symbol"), c.unicode());
+                if (!isSymbolFace(face) && !(c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF))
+                    u = 0;
+                mapped |= u != 0;
+                shown += QChar(u ? u : c.unicode());
+            }
+            // A bullet level whose text holds a number (Cocoa's "\\'05." with a level marker) shows a bullet.
+            const bool number =
+                std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() < 9; });
+            level.level.bullet = shown.isEmpty() || number ? QStringLiteral("\u2022") : shown;
+            if (mapped)
+                level.font = -1; // shown by its Unicode equivalent, in the text's font
+            else if (!face.isEmpty())
+                level.level.font = face;
+            break;
+        }
+        qsizetype first = -1, last = -1, count = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() < 9) {
+                if (first < 0)
+                    first = i;
+                last = i;
+                ++count;
+            }
+        }
+        if (count == 1 && text[first].unicode() == m_readLevel) {
+            level.level.before = text.left(first);
+            level.level.after = text.mid(first + 1);
+        } else if (count == 0) {
+            level.level.before = text; // a mark without a number
+            level.level.kind = level.level.kind == ListLevel::NoMark ? ListLevel::NoMark : ListLevel::Bullet;
+            level.level.bullet = text;
+            level.level.before.clear();
+        } else {
+            level.level.text = text;
+            level.level.before = text.left(first);
+            level.level.after = text.mid(last + 1);
+        }
+        if (const auto font = m_tables.fonts.find(level.font); font != m_tables.fonts.end())
+            level.level.font = font->second.name;
+        break;
+    }
+    case GroupState::ListPart::List:
+        m_lists[m_readListId] = m_readList;
+        break;
+    case GroupState::ListPart::Override:
+        if (m_readOverrideNumber > 0)
+            m_overrides[m_readOverrideNumber] = m_readOverride;
+        break;
+    case GroupState::ListPart::OverrideLevel:
+    case GroupState::ListPart::None:
+        break;
+    }
+}
+
+// The destinations of list tables, wherever they stand: a list definition outside its table is read
+// as one, not shown. Returns whether word is one of them.
+bool Reader::listTableDestination(Word word, GroupState& s)
+{
+    switch (word) {
+    case Word::ListTable:
+        s.destination = Destination::ListTable;
+        return true;
+    case Word::ListOverrideTable:
+        s.destination = Destination::ListOverrideTable;
+        return true;
+    case Word::ListDefinition:
+        s.destination = Destination::ListDefinition;
+        s.listPart = GroupState::ListPart::List;
+        m_readList = ListDefinition{};
+        m_readListId = 0;
+        m_readLevel = -1;
+        return true;
+    case Word::ListLevelDefinition:
+        if (s.destination != Destination::ListDefinition) {
+            s.destination = Destination::Skip;
+            return true;
+        }
+        s.destination = Destination::ListLevel;
+        s.listPart = GroupState::ListPart::Level;
+        ++m_readLevel;
+        m_levelText.clear();
+        m_levelTextBytes.clear();
+        return true;
+    case Word::LevelText:
+        s.destination = s.destination == Destination::ListLevel ? Destination::LevelText : Destination::Skip;
+        m_levelText.clear();
+        m_levelTextBytes.clear();
+        return true;
+    case Word::ListOverride:
+        s.destination = Destination::ListOverride;
+        s.listPart = GroupState::ListPart::Override;
+        m_readOverride = ListOverrideEntry{};
+        m_readOverrideNumber = 0;
+        m_readOverrideLevel = -1;
+        return true;
+    case Word::ListOverrideLevel:
+        if (s.destination != Destination::ListOverride) {
+            s.destination = Destination::Skip;
+            return true;
+        }
+        s.listPart = GroupState::ListPart::OverrideLevel;
+        ++m_readOverrideLevel;
+        m_overrideStarts = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Words that start a destination the reader knows.
 void Reader::destinationWord(Word word)
 {
@@ -1002,8 +1522,83 @@ void Reader::destinationWord(Word word)
         listMarkText(word, s);
         break;
     default:
+        if (fieldDestination(word, s) || listTableDestination(word, s))
+            break;
         if (s.destination == Destination::Text)
             textDestination(word, s);
+        else if (s.destination == Destination::FieldInstruction)
+            s.destination = Destination::Skip; // a bookmark or other destination inside an instruction
+        break;
+    }
+}
+
+// Fields (\field with \fldinst and \fldrslt) and bookmarks. Returns whether the word is one of them.
+bool Reader::fieldDestination(Word word, GroupState& s)
+{
+    using Part = GroupState::FieldPart;
+    switch (word) {
+    case Word::Field: {
+        if (s.destination != Destination::Text && s.destination != Destination::FieldInstruction)
+            return false;
+        const int field =
+            m_fields.open(s.destination == Destination::FieldInstruction, s.fieldPart == Part::Result);
+        if (field >= 0) { // else nested too deep: read as a group
+            s.field = int16_t(field);
+            s.fieldPart = Part::Group;
+            s.opensField = true;
+        }
+        return true;
+    }
+    case Word::FieldInstruction:
+        if (s.fieldPart == Part::Group) {
+            s.fieldPart = Part::Instruction;
+            s.destination = Destination::FieldInstruction;
+        } else {
+            s.destination = Destination::Skip; // outside a field's group
+        }
+        return true;
+    case Word::FieldResult:
+        // Outside a field's group the result is read as the text around it.
+        if (s.fieldPart == Part::Group) {
+            s.fieldPart = Part::Result;
+            if (!m_fields.inInstruction(s.field))
+                s.chr.field = m_fields.resultStarts(s.field);
+        }
+        return true;
+    case Word::BookmarkStart:
+    case Word::BookmarkEnd:
+        if (s.destination == Destination::Text) {
+            s.destination = Destination::Bookmark;
+            s.opensBookmark = word == Word::BookmarkStart ? 1 : 2;
+            m_bookmark.clear();
+        } else {
+            s.destination = Destination::Skip;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The words of a field's group.
+void Reader::fieldFlag(Word word, GroupState& s)
+{
+    if (s.fieldPart != GroupState::FieldPart::Group)
+        return;
+    switch (word) {
+    case Word::FieldDirty:
+        m_fields.flag(s.field, "flddirty");
+        break;
+    case Word::FieldEdit:
+        m_fields.flag(s.field, "fldedit");
+        break;
+    case Word::FieldLock:
+        m_fields.flag(s.field, "fldlock");
+        break;
+    case Word::FieldPrivate:
+        m_fields.flag(s.field, "fldpriv");
+        break;
+    default:
         break;
     }
 }
@@ -1023,7 +1618,9 @@ void Reader::listMarkText(Word word, GroupState& s)
 // \ud outside \upr, is read as the text around it.
 void Reader::textDestination(Word word, GroupState& s)
 {
-    if (word == Word::ListNumber) {
+    if (word == Word::NestTableProps) {
+        s.nestProps = true; // its text is shown, as LibreOffice shows it
+    } else if (word == Word::ListNumber) {
         s.destination = Destination::ListNumber;
         s.opensList = true;
         m_list = ListNumbering{};
@@ -1036,6 +1633,46 @@ void Reader::textDestination(Word word, GroupState& s)
     }
 }
 
+// A picture: its whole group (a \shppict with the \nonshppict after it) is read at once, and the
+// picture it shows goes into the text. An \object without a picture shows its result as text; any
+// other group without one is skipped.
+void Reader::picture(Word word, bool star)
+{
+    GroupState& s = state();
+    if (s.destination != Destination::Text || !(m_starOpens || star)) {
+        if (word != Word::Object)
+            s.destination = Destination::Skip;
+        return;
+    }
+    size_t end = groupEnd(m_rtf, m_groupOpen);
+    if (word == Word::ShpPict) {
+        const size_t next = std::min(m_rtf.find_first_not_of(" \t\r\n", end), m_rtf.size());
+        if (m_rtf.substr(next, 12) == "{\\nonshppict")
+            end = groupEnd(m_rtf, next);
+    }
+    const std::string_view raw = m_rtf.substr(m_groupOpen, end - m_groupOpen);
+    const std::string_view pict = findPict(raw);
+    const std::string_view result = word == Word::Object && pict.empty() ? findObjectResult(raw) : raw;
+    if (pict.empty() && word != Word::Object) {
+        s.destination = Destination::Skip;
+        return;
+    }
+    if (pict.empty() && !result.empty()) {
+        // An object that shows text: the text is read, the object without it kept before it.
+        const size_t at = size_t(result.data() - raw.data());
+        m_builder.Keep(QString::fromLatin1(raw.substr(0, at)) +
+                       QString::fromLatin1(raw.substr(at + result.size())));
+        return;
+    }
+    m_tokens.skipBytes(int64_t(end - m_tokens.Position()));
+    groupClose();
+    m_groupStart = false;
+    if (pict.empty())
+        m_builder.Keep(QString::fromLatin1(raw)); // an object that shows nothing
+    else
+        m_builder.AppendPicture(Picture::fromRtf(raw, pict), shownFormat());
+}
+
 // Paragraph formats without a parameter, in the text and in the style sheet. Returns whether the
 // word is one.
 bool Reader::paragraphFlag(Word word, GroupState& s)
@@ -1044,6 +1681,7 @@ bool Reader::paragraphFlag(Word word, GroupState& s)
     switch (word) {
     case Word::Pard:
         p = ParaState{};
+        m_rows.paragraphWord();
         break;
     case Word::AlignLeft:
         p.alignment = Qt::AlignLeft;
@@ -1060,6 +1698,24 @@ bool Reader::paragraphFlag(Word word, GroupState& s)
     case Word::InTable:
         p.inTable = true;
         break;
+    case Word::TabRight:
+    case Word::TabCenter:
+    case Word::TabDecimal:
+        m_tabKind = word == Word::TabRight    ? TabStop::Right
+                    : word == Word::TabCenter ? TabStop::Center
+                                              : TabStop::Decimal;
+        return true;
+    case Word::TabLeaderDots:
+    case Word::TabLeaderHyphens:
+    case Word::TabLeaderUnderline:
+    case Word::TabLeaderThick:
+    case Word::TabLeaderEquals:
+        m_tabLeader = word == Word::TabLeaderDots        ? TabStop::Dots
+                      : word == Word::TabLeaderHyphens   ? TabStop::Hyphens
+                      : word == Word::TabLeaderUnderline ? TabStop::Underline
+                      : word == Word::TabLeaderThick     ? TabStop::ThickLine
+                                                         : TabStop::Equals;
+        return true;
     default:
         return false;
     }
@@ -1080,6 +1736,23 @@ bool Reader::paragraphValue(Word word, int32_t param, GroupState& s)
         break;
     case Word::FirstIndent:
         p.firstIndent = clampParam(param, -maxTwips, maxTwips);
+        break;
+    case Word::NestingDepth:
+        p.nesting = int8_t(clampParam(param, 0, MaxTableDepth));
+        break;
+    case Word::TabPosition:
+    case Word::BarTab:
+        if (p.tabs.size() < 64)
+            p.tabs.append({clampParam(param, 0, maxTwips), word == Word::BarTab ? TabStop::Bar : m_tabKind,
+                           word == Word::BarTab ? TabStop::NoLeader : m_tabLeader});
+        m_tabKind = TabStop::Left;
+        m_tabLeader = TabStop::NoLeader;
+        break;
+    case Word::ListNumberOverride:
+        p.listOverride = std::max(param, 0);
+        break;
+    case Word::ListLevelNumber:
+        p.listLevel = int8_t(clampParam(param, 0, 8));
         break;
     default:
         return false;

@@ -1,8 +1,10 @@
 #include "SelectionMimeData.h"
 
+#include "PictureClipboard.h"
 #include "RtfWriter.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +17,8 @@ const QString htmlType = QStringLiteral("text/html");
 const QString markdownType = QStringLiteral("text/markdown");
 const QString odfType = QStringLiteral("application/vnd.oasis.opendocument.text");
 const QString rtfType = QStringLiteral("text/rtf");
+const QString pngType = QStringLiteral("image/png");
+const QString imageType = QStringLiteral("application/x-qt-image");
 
 const QStringList& offeredFormats()
 {
@@ -83,6 +87,12 @@ SelectionMimeData::SelectionMimeData(const QTextCursor& selection, Mode mode)
         m_changed = true;
         return;
     }
+    // A picture selected alone is offered as a picture, too.
+    if (m_end - m_start == 1) {
+        QTextCursor one(m_document);
+        one.setPosition(m_end);
+        m_picture = pictureOf(one.charFormat());
+    }
     if (mode == Kept) {
         m_fragment = selection.selection();
         return;
@@ -102,7 +112,11 @@ bool SelectionMimeData::available() const
 
 QStringList SelectionMimeData::formats() const
 {
-    return available() ? offeredFormats() : QStringList();
+    if (!available())
+        return {};
+    if (m_picture.isNull())
+        return offeredFormats();
+    return QStringList{pngType, imageType} + offeredFormats();
 }
 
 bool SelectionMimeData::hasFormat(const QString& mimeType) const
@@ -133,14 +147,16 @@ QByteArray SelectionMimeData::produce(const QString& mimeType) const
     if (mimeType == textType)
         return fragment().toPlainText().toUtf8();
     if (mimeType == htmlType)
-        return fragment().toHtml().toUtf8();
+        return withPictureAddresses(fragment()).toHtml().toUtf8();
+    if (mimeType == pngType)
+        return picturePng(m_picture);
     if (mimeType == markdownType)
         return fragment().toMarkdown().toUtf8();
     if (mimeType == odfType) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QTextDocumentWriter writer(&buffer, "ODF");
-        writer.write(fragment());
+        writer.write(withPictureAddresses(fragment()));
         return buffer.data();
     }
     return Rtf::writeFragment(fragment(), m_font, m_firstBlock);
@@ -149,8 +165,10 @@ QByteArray SelectionMimeData::produce(const QString& mimeType) const
 QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type) const
 {
     Q_UNUSED(type);
-    if (!available() || !offeredFormats().contains(mimeType))
+    if (!available() || !formats().contains(mimeType))
         return QVariant();
+    if (mimeType == imageType)
+        return QImage::fromData(retrieveData(pngType, QMetaType()).toByteArray(), "png");
     auto it = m_produced.constFind(mimeType);
     if (it == m_produced.constEnd()) {
         if (m_mode == Kept || !m_document) {

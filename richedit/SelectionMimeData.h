@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Picture.h"
+
 #include <QFont>
 #include <QHash>
 #include <QMetaObject>
@@ -50,6 +52,7 @@ private:
     QTextBlockFormat m_firstBlock;
     QMetaObject::Connection m_watch;
     bool m_changed = false;
+    Picture m_picture; // the selection when it is one picture
     mutable std::optional<QTextDocumentFragment> m_fragment;
     mutable QHash<QString, QByteArray> m_produced;
 };

@@ -2,6 +2,9 @@
 
 #include "NoteLayout.h"
 #include "PasteGuard.h"
+#include "PictureClipboard.h"
+#include "PictureHandler.h"
+#include "PastedParagraphs.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"
@@ -9,6 +12,7 @@
 #include "SelectionMimeData.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -26,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -315,9 +320,12 @@ qint64 TRichEdit::LoadMemory(const QByteArray& bytes)
     // Old Mac text ends lines with a carriage return alone; RTF's paragraphs are \par.
     if (paragraphs == 1)
         paragraphs += bytes.count('\r');
-    if (bytes.trimmed().startsWith("{\\rtf"))
+    qint64 pictures = 0;
+    if (bytes.trimmed().startsWith("{\\rtf")) {
         paragraphs += bytes.count("\\par");
-    return perByte * size + perParagraph * paragraphs;
+        pictures = pictureMemory(bytes, PictureCache::instance().budget());
+    }
+    return perByte * size + perParagraph * paragraphs + pictures;
 }
 
 QByteArray TRichEdit::SaveRtf() const
@@ -459,6 +467,10 @@ void TRichEdit::SetSelSizeTwentieths(int twentieths)
 
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Control)
+        updateLinkCursor(viewport()->mapFromGlobal(QCursor::pos()), event->modifiers());
+    if (!event->text().isEmpty())
+        typingFormatAtLinks();
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
         setOverwriteMode(!overwriteMode());
         return;
@@ -469,6 +481,8 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     FollowSelection follow(m_followSelection);
+    if (tableKey(event))
+        return;
     QTextEdit::keyPressEvent(event);
 }
 
@@ -476,6 +490,14 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
 // selection before the drop reads it.
 void TRichEdit::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        if (const QString href = LinkAt(event->position().toPoint()); !href.isEmpty()) {
+            m_linkPressed = true;
+            FollowLink(href);
+            event->accept();
+            return;
+        }
+    }
     const QTextCursor cursor = textCursor();
     const int at = cursorForPosition(event->position().toPoint()).position();
     m_pressInSelection = event->button() == Qt::LeftButton && cursor.hasSelection() &&
@@ -485,6 +507,9 @@ void TRichEdit::mousePressEvent(QMouseEvent* event)
 
 void TRichEdit::mouseMoveEvent(QMouseEvent* event)
 {
+    updateLinkCursor(event->position().toPoint(), event->modifiers());
+    if (m_linkPressed)
+        return;
     if (m_pressInSelection) {
         QTextEdit::mouseMoveEvent(event);
         return;
@@ -495,6 +520,10 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event)
 
 void TRichEdit::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (std::exchange(m_linkPressed, false)) {
+        event->accept();
+        return;
+    }
     m_pressInSelection = false;
     FollowSelection follow(m_followSelection);
     QTextEdit::mouseReleaseEvent(event);
@@ -555,7 +584,8 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
     for (const char* type : rtfMimeTypes)
         if (source->hasFormat(QString::fromLatin1(type)))
             return true;
-    return QTextEdit::canInsertFromMimeData(source);
+    return source->hasImage() || source->hasFormat(QStringLiteral("image/png")) ||
+           QTextEdit::canInsertFromMimeData(source);
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source)
@@ -575,53 +605,80 @@ void TRichEdit::insertFromMimeData(const QMimeData* source)
         }
     }
 
-    // HTML as Qt reads it, but with style sheets and pictures from nowhere; else plain text.
-    QTextDocumentFragment fragment;
+    // HTML as Qt reads it, but with style sheets and pictures from nowhere, and tables and lists
+    // made into the note's own paragraphs; else plain text.
+    QString markup;
     QString plain;
     const QString qtRichText = QStringLiteral("application/x-qrichtext");
+    // A picture alone (no HTML that places it): one picture character.
+    if (!source->hasHtml() && !source->hasFormat(qtRichText))
+        if (const Picture picture = pictureFromMime(source); !picture.isNull()) {
+            QTextCursor cursor = textCursor();
+            QTextCharFormat base = cursor.charFormat();
+            base.clearProperty(QTextFormat::ObjectIndex);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), pictureFormat(picture, base));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
     bool html = acceptRichText();
     if (html && source->hasFormat(qtRichText)) {
-        SealedDocument provider;
-        fragment = PasteGuard::Fragment(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
-                                            QString::fromUtf8(source->data(qtRichText)),
-                                        &provider, source);
+        markup = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                 QString::fromUtf8(source->data(qtRichText));
     } else if (html && source->hasHtml()) {
-        SealedDocument provider;
-        fragment = PasteGuard::Fragment(source->html(), &provider, source); // too deep: as text
+        markup = source->html();
     } else {
         html = false;
         plain = source->text();
         if (plain.isNull())
             return;
     }
+    if (html && PasteGuard::tooDeep(markup)) {
+        html = false;
+        plain = PasteGuard::TextInstead(markup, source);
+    }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     const int from = cursor.selectionStart();
     // Plain text goes in directly: through a fragment it would be built twice.
-    if (html)
-        cursor.insertFragment(fragment);
-    else
+    if (html) {
+        pasteHtml(cursor, markup);
+        keepPastedPictures(from, cursor.position(), source);
+    } else {
         cursor.insertText(plain);
-    if (html)
-        dropPastedPictures(from, cursor.position(), source);
-    cursor.endEditBlock();
-    // Tables and lists are drawn by Qt's own layout, which the document keeps from now on.
-    if (html && qobject_cast<NoteLayout*>(document()->documentLayout()) &&
-        !NoteLayout::canShow(*document(), from, cursor.position())) {
-        document()->setDocumentLayout(nullptr);
-        document()->documentLayout();
     }
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
-void TRichEdit::dropPastedPictures(int from, int to, const QMimeData* source)
+void TRichEdit::pasteHtml(QTextCursor& cursor, const QString& html)
+{
+    // Pasted lists are numbered after the note's own.
+    int firstList = 1;
+    if (html.contains(u"<li", Qt::CaseInsensitive)) {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            if (const QVariant item = b.blockFormat().property(ListProperty); item.isValid())
+                firstList = std::max(firstList, item.value<ListItem>().list + 1);
+    }
+    // Columns without a width share the text width (an inch at least, 6.5 inches without wrapping).
+    const QTextDocument* doc = document();
+    const double width = doc->textWidth() > 0 ? doc->textWidth() - 2 * doc->documentMargin() : 624;
+    const int twips = int(std::clamp(width, 96.0, 624.0) * TwipsPerPixel);
+    const FlatHtml::Result flat = FlatHtml::flatten(html, twips, firstList);
+    SealedDocument read;
+    read.setHtml(flat.html);
+    cursor.removeSelectedText();
+    PastedParagraphs::insert(cursor, read, flat);
+}
+
+void TRichEdit::keepPastedPictures(int from, int to, const QMimeData* source)
 {
     std::vector<int> pictures;
     for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to; b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            if (!frag.charFormat().isImageFormat())
+            if (!frag.charFormat().isImageFormat() || !pictureOf(frag.charFormat()).isNull())
                 continue;
             for (int p = qMax(from, frag.position()); p < qMin(to, frag.position() + frag.length()); ++p)
                 pictures.push_back(p);
@@ -630,23 +687,18 @@ void TRichEdit::dropPastedPictures(int from, int to, const QMimeData* source)
         return;
 
     QTextCursor edit(document());
-    if (pictures.size() == 1 && source->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        if (!image.isNull()) {
-            static int pastedImages = 0;
-            const QString name = QStringLiteral("clipboard:%1").arg(++pastedImages);
-            document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-            edit.setPosition(pictures.front());
-            edit.setPosition(pictures.front() + 1, QTextCursor::KeepAnchor);
-            QTextImageFormat format = edit.charFormat().toImageFormat();
-            format.setName(name);
-            edit.setCharFormat(format);
-            return;
-        }
-    }
+    const Picture clipboardPicture = pictures.size() == 1 ? pictureFromMime(source) : Picture();
     for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
         edit.setPosition(*it);
-        edit.deleteChar();
+        edit.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        const QTextImageFormat format = edit.charFormat().toImageFormat();
+        Picture picture = pictureFromDataAddress(format.name());
+        if (picture.isNull())
+            picture = clipboardPicture;
+        if (picture.isNull())
+            edit.removeSelectedText();
+        else
+            edit.setCharFormat(pictureFormat(picture, format));
     }
 }
 

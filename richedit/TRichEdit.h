@@ -16,6 +16,7 @@ class QPainter;
 class QTextCharFormat;
 class QPaintDevice;
 class QTextDocument;
+class QUrl;
 
 // The note's editing control. Positions count a paragraph break as one character, the same in every
 // operation (text length, selection, format range).
@@ -78,8 +79,20 @@ public:
     int FormatRange(QPainter* painter, QPaintDevice* target, const QRect& pageTwips, int start);
     void ReleaseFormatRange();
 
+    // Links: Ctrl+click on one opens an http, https or mailto target with the opener (by default the
+    // desktop's handler) and moves the caret to the bookmark of a "#name" target; other targets
+    // open nothing. The pointing hand shows while Ctrl is held over a link.
+    using LinkOpener = std::function<void(const QUrl&)>;
+    void SetLinkOpener(LinkOpener opener);
+    // The link target at a point of the viewport; empty where there is no link.
+    QString LinkAt(const QPoint& point) const;
+    // Follows a link's target as Ctrl+click does. Returns whether it was opened or found.
+    bool FollowLink(const QString& href);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override; // Tab in a table goes to the next cell
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +111,9 @@ protected:
 
 private:
     void updateNoWrapWidth();
+    // Typed text joins a link only between two of its characters, as in word processors.
+    void typingFormatAtLinks();
+    void updateLinkCursor(const QPoint& point, Qt::KeyboardModifiers modifiers);
     // Gives doc the note's own layout, and the view follows it.
     void installLayout(QTextDocument* doc);
     // Keeps the view on the same text when paragraphs above it changed height by dy.
@@ -116,9 +132,17 @@ private:
     {
         void operator()(PageLayout* layout) const; // defined beside the page layout
     };
-    // Removes the pictures that a paste put between from and to; a single one is shown from the
-    // clipboard's own image data, when it has some.
-    void dropPastedPictures(int from, int to, const QMimeData* source);
+    // The pictures that a paste of HTML put between from and to become pictures of the note: from
+    // their "data:" address, or a single one from the clipboard's own picture; the rest are removed.
+    void keepPastedPictures(int from, int to, const QMimeData* source);
+    // Inserts pasted HTML at cursor as the note's own paragraphs (no Qt tables, lists or frames).
+    void pasteHtml(QTextCursor& cursor, const QString& html);
+    // Keys in tables (TRichEditTables.cpp): Tab and Shift+Tab to the next or previous cell, Up and Down
+    // to the line above or below on screen, Enter a new paragraph in the cell. Returns whether handled.
+    bool tableKey(QKeyEvent* event);
+    bool moveVertically(bool up, bool select);
+    double m_verticalX = 0; // where Up and Down keep the caret, while they move it
+    int m_verticalAt = -1;  // the position they moved it to
 
     std::unique_ptr<PageLayout, PageLayoutDeleter> m_pages;
     // Set while a selection change may hand the selection to the X11 selection: its data then
@@ -131,4 +155,6 @@ private:
     double m_keptFraction = 0; // of a pixel, from earlier shifts
     TScrollStyle m_scrollBars = ssNone;
     QFont m_baseFont;
+    LinkOpener m_linkOpener;
+    bool m_linkPressed = false;
 };

@@ -29,9 +29,9 @@ enum class CellAlignment : uint8_t { Top, Center, Bottom };
 
 struct TableCell
 {
-    int32_t bound = 0;        // \cellx: the cell's right edge in twips, from the left margin
-    TableBorder borders[4];   // top, left, bottom, right (\clbrdrt, \clbrdrl, \clbrdrb, \clbrdrr)
-    QColor shading;           // \clcbpat (with \clshdng); invalid: none
+    int32_t bound = 0;      // \cellx: the cell's right edge in twips, from the left margin
+    TableBorder borders[4]; // top, left, bottom, right (\clbrdrt, \clbrdrl, \clbrdrb, \clbrdrr)
+    QColor shading;         // \clcbpat (with \clshdng); invalid: none
     CellAlignment alignment = CellAlignment::Top;
     CellMerge horizontal = CellMerge::None; // \clmgf, \clmrg
     CellMerge vertical = CellMerge::None;   // \clvmgf, \clvmrg
@@ -41,8 +41,8 @@ struct TableCell
 struct TableRow
 {
     enum Edge : uint8_t { Top, Left, Bottom, Right, InsideHorizontal, InsideVertical };
-    int32_t gap = 0;    // \trgaph: half the space between two cells' text, twips
-    int32_t left = 0;   // \trleft: the first cell's left edge, twips from the left margin
+    int32_t gap = 0;  // \trgaph: half the space between two cells' text, twips
+    int32_t left = 0; // \trleft: the first cell's left edge, twips from the left margin
     Qt::Alignment alignment = Qt::AlignLeft; // \trql, \trqc, \trqr
     int32_t height = 0; // \trrh: at least this when positive, exactly -height when negative, twips
     int32_t padding[4] = {-1, -1, -1, -1}; // \trpaddl, \trpaddt, \trpaddr, \trpaddb; -1: not given
@@ -57,3 +57,15 @@ using TableNesting = std::vector<TableRow>;
 Q_DECLARE_METATYPE(TableNesting)
 
 constexpr int TableProperty = QTextFormat::UserProperty + 0x120; // TableNesting
+
+// A paragraph's rows: empty outside tables.
+TableNesting tableNesting(const QTextFormat& format);
+// How many tables deep a paragraph stands: 0 outside tables.
+int tableDepth(const QTextFormat& format);
+// Sets the rows (removes the property when rows is empty).
+void setTableNesting(QTextFormat& format, const TableNesting& rows);
+// What the paragraph ends at its own depth: nothing, its cell, or its cell and row (CellEnd).
+int cellEndOf(const QTextFormat& format);
+
+// The text of a row definition, for test output and rtfdump: "left=-108 gap=108 | 1000 b=tlbr | 2500".
+QString describeTableRow(const TableRow& row);

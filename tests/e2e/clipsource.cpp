@@ -1,27 +1,18 @@
-// Another program that copies a picture: puts the image file named on its command line on the
-// clipboard (as an image viewer's "Copy" does), prints "bereit" and keeps owning the clipboard.
+// Puts the PNG file named on its command line on the clipboard, as image/png only, as an image
+// viewer's "copy" does, and keeps it there until it is ended.
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
+#include <QFile>
 #include <QMimeData>
-#include <QTimer>
-
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2)
+    QFile file(app.arguments().value(1));
+    if (!file.open(QIODevice::ReadOnly))
         return 2;
-    const QImage image(QString::fromLocal8Bit(argv[1]));
-    if (image.isNull())
-        return 1;
     auto* data = new QMimeData;
-    data->setImageData(image);
-    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    QTimer::singleShot(0, [] {
-        std::puts("bereit");
-        std::fflush(stdout);
-    });
+    data->setData(QStringLiteral("image/png"), file.readAll());
+    QApplication::clipboard()->setMimeData(data);
     return app.exec();
 }

@@ -2,14 +2,15 @@
 
 #include "RichEditFormat.h"
 #include "TRichEdit.h"
+#include "TableFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
 #include <QMimeData>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -66,4 +67,24 @@ inline QString describeBlock(const QTextBlockFormat& f)
         .arg(qRound(f.leftMargin() * TwipsPerPixel))
         .arg(qRound(f.rightMargin() * TwipsPerPixel))
         .arg(qRound(f.textIndent() * TwipsPerPixel));
+}
+
+// A paragraph with its table rows, outermost first, and what it ends: "A [1000 2500] 1", "x [] 0";
+// full: the rows' whole definitions, else their cells' boundaries only.
+inline QString describeTableParagraph(const QTextBlock& b, bool full = false)
+{
+    QStringList rows;
+    for (const TableRow& row : tableNesting(b.blockFormat())) {
+        if (full) {
+            rows << describeTableRow(row);
+            continue;
+        }
+        QStringList bounds;
+        for (const TableCell& cell : row.cells)
+            bounds << QString::number(cell.bound);
+        rows << bounds.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("%1 [%2] %3")
+        .arg(b.text(), rows.join(QLatin1String(" / ")))
+        .arg(b.blockFormat().intProperty(CellEndProperty));
 }

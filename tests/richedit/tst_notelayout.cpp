@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -578,8 +579,8 @@ private slots:
         QCOMPARE(layout->documentSize(), qt->documentLayout()->documentSize());
     }
 
-    // Pasted tables and lists are drawn by Qt's own layout.
-    void pastedTableKeepsItsLook()
+    // Pasted tables and lists are paragraphs of the note's own layout.
+    void pastedTableKeepsTheLayout()
     {
         TRichEdit edit;
         edit.resize(300, 200);
@@ -588,8 +589,9 @@ private slots:
             QStringLiteral("<table border=1><tr><td>a</td><td>b</td></tr></table><ul><li>Punkt</li></ul>"));
         QApplication::clipboard()->setMimeData(data);
         edit.PasteFromClipboard();
-        QVERIFY(!qobject_cast<NoteLayout*>(edit.document()->documentLayout()));
-        QVERIFY(!edit.document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(qobject_cast<NoteLayout*>(edit.document()->documentLayout()));
+        QVERIFY(edit.document()->rootFrame()->childFrames().isEmpty());
+        QCOMPARE(edit.document()->blockCount(), 3);
     }
 
     // The heights kept in chunks against a plain list, through random edits of every size.
@@ -633,6 +635,104 @@ private slots:
                 QCOMPARE(heights.indexAt(top + model[std::size_t(probe)] / 2), probe);
             QCOMPARE(heights.maxWidth(), float(*std::max_element(model.begin(), model.end())));
         }
+    }
+
+    // Tab stops count from the left margin, whatever the paragraph's indents, as documents place
+    // them: where the text after a tab lies (left: its start, right: its end, centre: its middle,
+    // decimal: the middle of its comma), in pixels from the left margin, on screen and on paper.
+    void tabStopsLineUp_data()
+    {
+        QTest::addColumn<QByteArray>("paragraph"); // RTF of one paragraph with text "...\tX..."
+        QTest::addColumn<QString>("after");        // the text after the last tab
+        QTest::addColumn<QString>("where");        // start, end, middle or comma
+        QTest::addColumn<double>("x");
+        QTest::newRow("left stop") << QByteArray("\\tx1440 a\\tab Text") << u"Text"_qs << u"start"_qs << 96.0;
+        QTest::newRow("left stop under an indent")
+            << QByteArray("\\li720\\tx1440 a\\tab Text") << u"Text"_qs << u"start"_qs << 96.0;
+        QTest::newRow("left stop in a hanging first line")
+            << QByteArray("\\li1440\\fi-1200\\tx720 a\\tab Text") << u"Text"_qs << u"start"_qs << 48.0;
+        QTest::newRow("right stop") << QByteArray("\\tqr\\tx4320 a\\tab 12345") << u"12345"_qs << u"end"_qs << 288.0;
+        QTest::newRow("right stop with a leader")
+            << QByteArray("\\li360\\tqr\\tldot\\tx4320 a\\tab 12345") << u"12345"_qs << u"end"_qs << 288.0;
+        QTest::newRow("centre stop") << QByteArray("\\tqc\\tx4320 a\\tab Mitte") << u"Mitte"_qs << u"middle"_qs << 288.0;
+        QTest::newRow("decimal stop at the comma")
+            << QByteArray("\\tqdec\\tx4320 a\\tab 1234,56") << u"1234,56"_qs << u"comma"_qs << 288.0;
+        QTest::newRow("decimal stop at the point without a comma")
+            << QByteArray("\\tqdec\\tx4320 a\\tab 3.25") << u"3.25"_qs << u"comma"_qs << 288.0;
+        QTest::newRow("the second of two stops")
+            << QByteArray("\\tx1440\\tqr\\tx4320 a\\tab b\\tab 99") << u"99"_qs << u"end"_qs << 288.0;
+        QTest::newRow("a list item's text starts at the hanging indent")
+            << QByteArray("\\li720\\fi-360 \\bullet\\tab Punkt") << u"Punkt"_qs << u"start"_qs << 48.0;
+        QTest::newRow("a long mark goes on to the next default stop")
+            << QByteArray("\\li720\\fi-360 WWWW\\tab Punkt") << u"Punkt"_qs << u"start"_qs << 96.0;
+        QTest::newRow("default stops from the margin")
+            << QByteArray("\\li360 a\\tab b") << u"b"_qs << u"start"_qs << 48.0;
+    }
+    void tabStopsLineUp()
+    {
+        QFETCH(QByteArray, paragraph);
+        QFETCH(QString, after);
+        QFETCH(QString, where);
+        QFETCH(double, x);
+        for (const double scale : {1.0, 1200 / 96.0}) {
+            auto doc = Document("{\\rtf1\\deftab720\\pard" + paragraph + "\\par}", Wrap::Page, 700, true);
+            QImage printer(10, 10, QImage::Format_ARGB32);
+            if (scale != 1) {
+                printer.setDotsPerMeterX(qRound(1200 / 0.0254));
+                printer.setDotsPerMeterY(qRound(1200 / 0.0254));
+                doc->documentLayout()->setPaintDevice(&printer);
+                doc->setPageSize(QSizeF(700 * scale, -1));
+            }
+            const QTextBlock block = doc->begin();
+            doc->documentLayout()->blockBoundingRect(block); // lays it out
+            QTextLayout* layout = block.layout();
+            QVERIFY(layout->lineCount() > 0);
+            const QString text = block.text();
+            const int at = int(text.lastIndexOf(after));
+            QVERIFY(at > 0);
+            const QTextLine line = layout->lineForTextPosition(at);
+            QVERIFY2(line.lineNumber() == 0, "on the first line");
+            const double start = line.cursorToX(at), end = line.cursorToX(at + int(after.size()));
+            const int comma = int(text.indexOf(QRegularExpression(u"[,.]"_qs), at));
+            const double got = where == u"start"_qs ? start
+                               : where == u"end"_qs ? end
+                               : where == u"middle"_qs ? (start + end) / 2
+                                                        : (line.cursorToX(comma) + line.cursorToX(comma + 1)) / 2;
+            // Qt puts the middle of the decimal sign a little right of the stop (by half a digit less
+            // half the sign): within the width of a digit.
+            const double tolerance = where == u"comma"_qs ? 3.0 : 1.0;
+            QVERIFY2(std::abs(got / scale - x) <= tolerance,
+                     qPrintable(QStringLiteral("at %1 dpi: %2, not %3").arg(96 * scale).arg(got / scale).arg(x)));
+        }
+    }
+
+    // Leaders fill the gap a tab leaves, in the paragraph's text colour; a tab without one leaves it blank.
+    void tabLeadersAreDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("leader");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("none") << QByteArray() << false;
+        QTest::newRow("dots") << QByteArray("\\tldot") << true;
+        QTest::newRow("hyphens") << QByteArray("\\tlhyph") << true;
+        QTest::newRow("underline") << QByteArray("\\tlul") << true;
+        QTest::newRow("thick line") << QByteArray("\\tlth") << true;
+        QTest::newRow("equals") << QByteArray("\\tleq") << true;
+    }
+    void tabLeadersAreDrawn()
+    {
+        QFETCH(QByteArray, leader);
+        QFETCH(bool, drawn);
+        auto doc = Document("{\\rtf1\\pard\\tqr" + leader + "\\tx4320 a\\tab 9\\par}", Wrap::Page, 700, true);
+        const QImage image = Render(*doc, QSize(400, 40), -1, 0, 0);
+        const QTextLayout* layout = doc->begin().layout();
+        const QTextLine line = layout->lineAt(0);
+        const double left = layout->position().x() + line.cursorToX(1) + 2;
+        const double right = layout->position().x() + line.cursorToX(2) - 2;
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = int(left); x < int(right); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        QCOMPARE(dark > 0, drawn);
     }
 };
 

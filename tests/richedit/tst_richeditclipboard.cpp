@@ -1,5 +1,6 @@
 // The clipboard of the control with data from outside: pasted HTML reads nothing beyond itself, and
 // the data of a selection is made only when a program asks for it.
+#include "PictureHandler.h"
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "SelectionMimeData.h"
@@ -195,10 +196,9 @@ void TestRichEditClipboard::pastedPictureComesFromTheClipboardImage()
     edit.PasteFromClipboard();
     const QString text = edit.document()->toRawText();
     QCOMPARE(text.count(QChar::ObjectReplacementCharacter), 1);
-    const QTextImageFormat format =
-        formatAt(*edit.document(), int(text.indexOf(QChar::ObjectReplacementCharacter))).toImageFormat();
-    const QVariant shown = edit.document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
-    QCOMPARE(qvariant_cast<QImage>(shown).convertToFormat(QImage::Format_RGB32), picture);
+    const Picture pasted =
+        pictureOf(formatAt(*edit.document(), int(text.indexOf(QChar::ObjectReplacementCharacter))));
+    QCOMPARE(PictureCache::decode(pasted, QSize()).convertToFormat(QImage::Format_RGB32), picture);
 
     // Two pictures cannot both be the one in the data: neither is pasted.
     data = new QMimeData;

@@ -269,6 +269,7 @@ void TestRtfCorpus::textMatchesReference()
     QVERIFY(load(edit, readFile(corpus + QLatin1Char('/') + file)));
     QString mine = mode == u"letters"_qs ? textWithKept(*edit.document()) : documentText(*edit.document());
     QString theirs = reference;
+    mine.remove(QChar::ObjectReplacementCharacter); // a picture: the reference texts have nothing for it
     if (file.startsWith(u"striprtf/"_qs)) {
         // striprtf ends table cells with '|', we with a tab; '|' in the text itself goes the same way.
         mine.remove(QLatin1Char('|'));
@@ -276,8 +277,10 @@ void TestRtfCorpus::textMatchesReference()
     }
     if (file.startsWith(u"rtfjs/wmf"_qs))
         mine.remove(u"Error! No table of contents entries found."_qs); // a field result; rtf.js drops it
-    if (file == u"striprtf/rtf/encoding.rtf"_qs)
-        mine.remove(u"Aspose.Words for .NET 13.9.0.0;"_qs); // "{*\generator" lacks its backslash: plain text
+    if (file == u"striprtf/rtf/encoding.rtf"_qs && theirs.startsWith(u'*'))
+        theirs.remove(0, 1); // "{*\generator" lacks its backslash: striprtf shows the star, we skip the group
+    if (file.endsWith(u"test10001Encoding.rtf"_qs))
+        mine.remove(u"\u2022\t"_qs); // a list item without its mark as text: the mark is made from its level
     mine = withoutSpace(mine);
     theirs = withoutSpace(theirs);
     if (mode == u"letters"_qs)

@@ -5,6 +5,8 @@
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "ListFormat.h"
+#include "TabStops.h"
 
 #include <QDir>
 #include <QProcess>
@@ -154,6 +156,11 @@ private slots:
     void weReadPeerFormats();
     void peerShowsTheSameWordsAfterOurSave_data();
     void peerShowsTheSameWordsAfterOurSave();
+    void peerShowsTheSameTablesAfterOurSave_data();
+    void peerShowsTheSameTablesAfterOurSave();
+    void peerShowsTheSameListsAfterOurSave_data();
+    void peerShowsTheSameListsAfterOurSave();
+    void peerKeepsOurTabStops();
 };
 
 bool TestRtfPeer::convert(const QString& to, const QStringList& files, const QStringList& extra)
@@ -272,9 +279,10 @@ void TestRtfPeer::initTestCase()
     // Files of other programs' constructs, as they are and as we save them: our fixtures and the
     // small outside files of other RTF readers' test suites.
     QStringList fixtures;
-    const QList<QPair<QString, QString>> folders{{QStringLiteral(FIXTURES_DIR), QString()},
-                                                 {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
-                                                 {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
+    const QList<QPair<QString, QString>> folders{
+        {QStringLiteral(FIXTURES_DIR), QString()},
+        {QStringLiteral(CORPUS_DIR "/pandoc"), u"pandoc-"_qs},
+        {QStringLiteral(CORPUS_DIR "/striprtf-r"), u"striprtf-r-"_qs}};
     for (const auto& [folder, prefix] : folders) {
         for (const QString& file : QDir(folder).entryList({u"*.rtf"_qs}, QDir::Files)) {
             const QString name = prefix + file.chopped(4);
@@ -305,7 +313,8 @@ void TestRtfPeer::initTestCase()
     QVERIFY2(convert(u"html:HTML (StarWriter)"_qs, both), "LibreOffice: RTF to HTML");
     QVERIFY2(convert(u"rtf:Rich Text Format"_qs, theirs, {u"--infilter=HTML (StarWriter)"_qs}),
              "LibreOffice: HTML to RTF");
-    QVERIFY2(convert(u"rtf:Rich Text Format"_qs, {u"peer-symbols.doc.rtf"_qs}), "LibreOffice: RTF to RTF");
+    QVERIFY2(convert(u"rtf:Rich Text Format"_qs, {u"peer-symbols.doc.rtf"_qs, u"resaved-lists-tabs.rtf"_qs}),
+             "LibreOffice: RTF to RTF");
 }
 
 void TestRtfPeer::peerReadsOurText_data()
@@ -434,7 +443,8 @@ void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
     QFETCH(QString, name);
     const auto words = [this](const QString& file) {
         QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
-        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        html.remove(
+            QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
         html.replace(QRegularExpression(u"<[^>]*>"_qs), u" "_qs);
         const QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
         QStringList out;
@@ -450,10 +460,108 @@ void TestRtfPeer::peerShowsTheSameWordsAfterOurSave()
         // Its rows define one cell boundary for four cells: LibreOffice shows the first cell of each
         // row only. Our save gives every cell a boundary, so LibreOffice shows all of them.
         QCOMPARE(before, (QStringList{u"A"_qs, u"E"_qs}));
-        QCOMPARE(after, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
+        QCOMPARE(after,
+                 (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs, u"F"_qs, u"G"_qs, u"H"_qs}));
         return;
     }
     QCOMPARE(after, before);
+}
+
+// The tables LibreOffice shows of a file, before and after our save: tables (nested ones inside their
+// cell), rows, cells with their spans, widths, vertical alignment, shading and borders.
+void TestRtfPeer::peerShowsTheSameTablesAfterOurSave_data()
+{
+    peerShowsTheSameWordsAfterOurSave_data();
+}
+
+// The lists LibreOffice shows of a file of another program, before and after our save: the same
+// lists in the same nesting with the same items. Where LibreOffice gives a list's kind and start from
+// the list table, they are the same too; for a legacy list it guesses them (a letter list counted
+// from c as 5), so there only the nesting counts.
+void TestRtfPeer::peerShowsTheSameListsAfterOurSave_data()
+{
+    peerShowsTheSameWordsAfterOurSave_data();
+}
+
+void TestRtfPeer::peerShowsTheSameTablesAfterOurSave()
+{
+    QFETCH(QString, name);
+    const auto tables = [this](const QString& file) {
+        const QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
+        static const QRegularExpression tag(u"<(/?)(table|tr|td)(\\s[^>]*)?>"_qs);
+        static const QRegularExpression attribute(u"(colspan|rowspan|width|bgcolor|valign)=\"([^\"]*)\""_qs);
+        static const QRegularExpression border(u"border[-a-z]*: [^;\"]*"_qs);
+        QStringList out;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString line = m.captured(1) + m.captured(2);
+            const QString attributes = m.captured(3);
+            for (auto a = attribute.globalMatch(attributes); a.hasNext();)
+                line += u' ' + a.next().captured();
+            for (auto b = border.globalMatch(attributes); b.hasNext();)
+                line += u' ' + b.next().captured();
+            out << line;
+        }
+        return out;
+    };
+    const QStringList before = tables(u"fixture-"_qs + name);
+    // Rows with more cells than boundaries: LibreOffice drops the cells beyond (and their text), our
+    // save gives every cell a boundary, so LibreOffice shows all of them.
+    if (name == u"pandoc-table_simple"_qs || name == u"striprtf-r-table-libre"_qs)
+        QSKIP("a row with more cells than boundaries");
+    QCOMPARE(tables(u"resaved-"_qs + name), before);
+}
+
+void TestRtfPeer::peerShowsTheSameListsAfterOurSave()
+{
+    QFETCH(QString, name);
+    const auto lists = [this](const QString& file, bool attributes) {
+        QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
+        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        static const QRegularExpression tag(u"<(/?(?:ul|ol|li))(\\s[^>]*)?>"_qs);
+        QStringList out;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            out << (attributes ? m.captured(0) : m.captured(1));
+        }
+        return out.join(u' ');
+    };
+    const QByteArray original = readFile(dir.filePath(u"fixture-"_qs + name + u".rtf"_qs));
+    const bool table = original.contains("\\listtable");
+    if (name == u"pandoc-list_legacy"_qs) {
+        // Its items name lists (\\ls) that it does not define, beside legacy numbering: LibreOffice
+        // shows them as paragraphs with their marks as text. We save them as lists.
+        QCOMPARE(lists(u"fixture-"_qs + name, false), QString());
+        QCOMPARE(lists(u"resaved-"_qs + name, false), u"ol li li li /ol ul li li li /ul"_qs);
+        return;
+    }
+    QCOMPARE(lists(u"resaved-"_qs + name, table), lists(u"fixture-"_qs + name, table));
+}
+
+// Tab stops we write are LibreOffice's: it saves them again as the same stops. It has no bar tabs,
+// and writes a leader of hyphens as a thick line.
+void TestRtfPeer::peerKeepsOurTabStops()
+{
+    const auto stops = [](const QByteArray& rtf) {
+        QTextDocument doc;
+        Rtf::Read(rtf, doc);
+        QStringList out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QString line = b.text().section(u'\t', 0, 0) + u':';
+            for (const TabStop& stop : tabStops(b.blockFormat())) {
+                if (stop.kind == TabStop::Bar)
+                    continue;
+                const TabStop::Leader leader = stop.leader == TabStop::Hyphens ? TabStop::ThickLine : stop.leader;
+                line += QStringLiteral(" %1@%2/%3").arg(int(stop.kind)).arg(stop.position).arg(int(leader));
+            }
+            if (b.text().contains(u'\t') && !b.blockFormat().hasProperty(ListProperty))
+                out << line; // a list mark's tab is LibreOffice's own: a space after "a)" becomes one
+        }
+        return out;
+    };
+    const QStringList ours = stops(readFile(dir.filePath(u"resaved-lists-tabs.rtf"_qs)));
+    QVERIFY(ours.size() > 5);
+    QCOMPARE(stops(readFile(dir.filePath(u"out/resaved-lists-tabs.rtf"_qs))), ours);
 }
 
 QTEST_MAIN(TestRtfPeer)

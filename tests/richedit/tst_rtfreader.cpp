@@ -1,6 +1,8 @@
 // The RTF reader: constructs, code pages, Unicode, destinations, the rejection rule, hostile input.
 #include "RichEditTestSupport.h"
+#include "ListFormat.h"
 #include "RtfReader.h"
+#include "TabStops.h"
 
 #include <QtTest>
 
@@ -49,6 +51,12 @@ private slots:
     void keptContent_data();
     void keptContent();
     void tableCells();
+    void tableRows_data();
+    void tableRows();
+    void listItems_data();
+    void listItems();
+    void tabStops_data();
+    void tabStops();
 };
 
 void TestRtfReader::text_data()
@@ -91,8 +99,8 @@ void TestRtfReader::text_data()
     QTest::newRow("info, stylesheet, header, footer skipped")
         << QByteArray("{\\rtf1 {\\info{\\title T}}a{\\stylesheet{\\s0 Normal;}}b{\\header h}c{\\footerl f}d}")
         << u"abcd"_qs;
-    QTest::newRow("pict and its bin data skipped")
-        << QByteArray("{\\rtf1 a{\\pict\\bin4 }{\\}}b}") << u"ab"_qs;
+    QTest::newRow("pict with its bin data: one picture")
+        << QByteArray("{\\rtf1 a{\\pict\\bin4 }{\\}}b}") << u"a\uFFFCb"_qs;
     QTest::newRow("field result kept, instruction skipped")
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}") << u"Link"_qs;
     QTest::newRow("field instruction without star skipped")
@@ -107,7 +115,7 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 {\\loch\\f0 a\\*\\cs7\\cf0 b}c{\\*\\cs8 x}d}") << u"abcd"_qs;
     QTest::newRow("a star before text inside a group") << QByteArray("{\\rtf1 {a\\*b}c}") << u"abc"_qs;
     QTest::newRow("nested-table fallback not shown twice")
-        << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\tc"_qs;
+        << QByteArray("{\\rtf1 a\\nestcell{\\nonesttables b\\par}c}") << u"a\nc"_qs;
     QTest::newRow("list text with a Symbol bullet")
         << QByteArray(
                "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}Item"
@@ -125,6 +133,16 @@ void TestRtfReader::text_data()
     QTest::newRow("truncated input keeps its text") << QByteArray("{\\rtf1 {\\b a") << u"a"_qs;
     QTest::newRow("object mark kept as text") << QByteArray("{\\rtf1 a\\u65532?b}") << u"a\uFFFCb"_qs;
     QTest::newRow("NUL byte as text") << QByteArray("{\\rtf1 a\0b}", 12) << u"a\0b"_qs;
+    QTest::newRow("a star without its backslash opens an optional destination")
+        << QByteArray("{\\rtf1 a{*\\generator Writer 1.0;}b{*x}c}") << u"ab*xc"_qs;
+    QTest::newRow("a list definition outside its table is not shown")
+        << QByteArray("{\\rtf1 a{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+                      "{\\levelnumbers\\'01;}}{\\listname Liste;}\\listid1}"
+                      "{\\listoverride\\listid1\\listoverridecount0\\ls1}b}")
+        << u"ab"_qs;
+    QTest::newRow("text in damaged row properties of a nested table is shown")
+        << QByteArray("{\\rtf1 a{\\*\\nesttableprops\\trowd\\cellx500 Inhalt\\'e4\\u8364?\\nestrow}b}")
+        << u"aInhaltä€\nb"_qs; // \nestrow ends its paragraph
 }
 
 void TestRtfReader::text()
@@ -376,7 +394,7 @@ void TestRtfReader::everyTruncationReads()
     }
     QTextDocument doc;
     QVERIFY(Rtf::Read(rtf, doc));
-    QCOMPARE(documentText(doc), u"おa😀ü\ny\n"_qs);
+    QCOMPARE(documentText(doc), u"おa😀ü\uFFFC\ny\n"_qs);
 }
 
 // Constructs of other programs' files (fixtures/, also read by LibreOffice in tst_rtfpeer): the text
@@ -385,8 +403,9 @@ void TestRtfReader::outsideConstructs_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("paragraphs"); // per paragraph "alignment li=… ri=… fi=…"; empty: not checked
-    QTest::addColumn<QString>("marker");         // the format of its first character is checked
+    QTest::addColumn<QStringList>(
+        "paragraphs");                   // per paragraph "alignment li=… ri=… fi=…"; empty: not checked
+    QTest::addColumn<QString>("marker"); // the format of its first character is checked
     QTest::addColumn<QString>("format");
     const QString arial = u"font=Arial size=12"_qs;
     QTest::newRow("hidden text is kept, not shown")
@@ -406,16 +425,21 @@ void TestRtfReader::outsideConstructs_data()
         << QStringList{u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs}
         << u"Titel"_qs << u"font=Arial size=10 bold"_qs;
     QTest::newRow("formats of a character style")
-        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs << QStringList{} << u"Code"_qs
-        << u"font=Courier New size=12 italic"_qs;
+        << u"stylesheet.rtf"_qs << u"Titel in 10 Punkt\nText mit Code darin\n"_qs << QStringList{}
+        << u"Code"_qs << u"font=Courier New size=12 italic"_qs;
     QTest::newRow("legacy list marks made from their numbering")
         << u"legacy-list.rtf"_qs
         << u"•\tErster Punkt\n•\tZweiter Punkt\n1.\tEins\n2.\tZwei\n3.\tDrei mit Listentext\n"
            u"•\tListenpunkt in Arial\n"_qs
-        << QStringList{u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
-                       u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
+        << QStringList{u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
+                       u"left li=360 ri=0 fi=-360"_qs, u"left li=360 ri=0 fi=-360"_qs,
+                       u"left li=360 ri=0 fi=-360"_qs, u"left li=0 ri=0 fi=0"_qs,
                        u"left li=0 ri=0 fi=0"_qs}
         << u"•"_qs << u"font=Symbol size=12 charset=2"_qs;
+    QTest::newRow("legacy numbering counts on after a mark given as text and over empty items")
+        << u"legacy-numbering.rtf"_qs
+        << u"1.\tEins\n2.\tZwei\n3.\t\n4.\tVier\nKein Punkt\n(c)\tc\n(d)\td\n•\tPunkt\n"_qs << QStringList{}
+        << u"2."_qs << u"font=Arial size=12"_qs;
     QTest::newRow("a charset beyond 255 reads in the document's Mac code page")
         << u"mac-charset.rtf"_qs << u"Ärger über große Straßen"_qs << QStringList{} << u"Ä"_qs
         << u"font=Helvetica size=12"_qs;
@@ -429,10 +453,127 @@ void TestRtfReader::outsideConstructs_data()
                               << u"font=Arial size=12 charset=204"_qs;
     QTest::newRow("table cells keep their own alignment")
         << u"table.rtf"_qs << u"links\nmitte\nrechts\nA\nzweiter Absatz\nB\nC\nNach der Tabelle\n"_qs
-        << QStringList{u"left li=0 ri=0 fi=0"_qs,  u"center li=0 ri=0 fi=0"_qs, u"right li=0 ri=0 fi=0"_qs,
-                       u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
-                       u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,  u"left li=0 ri=0 fi=0"_qs}
+        << QStringList{u"left li=0 ri=0 fi=0"_qs,   u"center li=0 ri=0 fi=0"_qs, u"right li=0 ri=0 fi=0"_qs,
+                       u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs,
+                       u"center li=0 ri=0 fi=0"_qs, u"left li=0 ri=0 fi=0"_qs,   u"left li=0 ri=0 fi=0"_qs}
         << u"mitte"_qs << arial;
+}
+
+// Paragraphs of lists: their list, level, kind and mark (the characters marked as one).
+void TestRtfReader::listItems_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected"); // per paragraph: "list.level kind mark|text"
+    QFile f(QStringLiteral(FIXTURES_DIR "/lists-tabs.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray fixture = f.readAll();
+    QTest::newRow("Word's lists: marks given, made, across levels, restarted")
+        << fixture
+        << QStringList{u"- |Einkaufsliste:"_qs,
+                       u"1.0 bullet •\t|Brot"_qs,
+                       u"1.0 bullet •\t|Käse"_qs,
+                       u"1.1 bullet o\t|Gouda"_qs,
+                       u"1.0 bullet •\t|Milch"_qs,
+                       u"- |Schritte:"_qs,
+                       u"2.0 decimal 1.\t|Anmelden"_qs,
+                       u"2.1 decimal 1.1.\t|Name"_qs,
+                       u"2.1 decimal 1.2.\t|Kennwort"_qs,
+                       u"2.2 lower-letter a) |zweimal"_qs,
+                       u"2.0 decimal 2.\t|Speichern"_qs,
+                       u"2.1 decimal 2.1.\t|Ordner"_qs,
+                       u"3.0 decimal 5.\t|Neu ab fünf"_qs};
+    const QByteArray table =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc2"
+        "\\levelstartat3{\\leveltext\\'03(\\'00);}\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01\\'a7;}\\f1}"
+        "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid7\\ls2}}";
+    QTest::newRow("Roman from a start, an own list for each override, indents of the level")
+        << table + "\\pard\\ls1 a\\par b\\par\\pard\\ls2 c\\par\\pard\\ls1\\ilvl1 d\\par\\pard\\ls1 e}"
+        << QStringList{u"1.0 lower-roman (iii)\t|a li=720 fi=-360"_qs, u"1.0 lower-roman (iv)\t|b li=720 fi=-360"_qs,
+                       u"2.0 lower-roman (iii)\t|c li=720 fi=-360"_qs, u"1.1 bullet ♣\t|d li=0 fi=0"_qs,
+                       u"1.0 lower-roman (v)\t|e li=720 fi=-360"_qs};
+    QTest::newRow("the file's own mark wins, white space before it dropped")
+        << table + "\\pard\\ls1{\\listtext\\pard\\plain  7.\\tab}a\\par}"
+        << QStringList{u"1.0 lower-roman 7.\t|a li=720 fi=-360"_qs};
+    QTest::newRow("a space after a mark's first sign stays")
+        << table + "\\pard\\ls1{\\listtext\\'b7 \\tab}a\\par}"
+        << QStringList{u"1.0 lower-roman \u00B7 \t|a li=720 fi=-360"_qs};
+    QTest::newRow("an empty item has its mark and counts")
+        << table + "\\pard\\ls1\\par\\pard\\ls1 b\\par}"
+        << QStringList{u"1.0 lower-roman (iii)\t| li=720 fi=-360"_qs, u"1.0 lower-roman (iv)\t|b li=720 fi=-360"_qs,
+                       u"- | li=720 fi=-360"_qs};
+    QTest::newRow("an item of a list the file does not define")
+        << QByteArray("{\\rtf1\\pard\\ls4\\ilvl2 x}") << QStringList{u"4.2 bullet •\t|x"_qs};
+    QTest::newRow("legacy items are items of list 0")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart4{\\pntxta .}}x\\par "
+                      "\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}y}")
+        << QStringList{u"0.0 upper-roman IV.\t|x"_qs, u"0.0 bullet •\t|y"_qs};
+}
+
+void TestRtfReader::listItems()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    static const char* const kinds[] = {"bullet", "decimal", "lower-roman", "upper-roman",
+                                        "lower-letter", "upper-letter", "none"};
+    const bool indents = expected.first().contains(u" li="_qs);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid() && got.size() < expected.size(); b = b.next()) {
+        QString mark, text;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            (it.fragment().charFormat().boolProperty(ListMarkProperty) ? mark : text) += it.fragment().text();
+        const QTextBlockFormat f = b.blockFormat();
+        QString line = u"- "_qs;
+        if (f.hasProperty(ListProperty)) {
+            const ListItem item = f.property(ListProperty).value<ListItem>();
+            line = QStringLiteral("%1.%2 %3 ").arg(item.list).arg(item.level).arg(QLatin1String(kinds[item.format.kind]));
+        }
+        line += mark + u'|' + text;
+        if (indents)
+            line += QStringLiteral(" li=%1 fi=%2").arg(qRound(f.leftMargin() * TwipsPerPixel)).arg(qRound(f.textIndent() * TwipsPerPixel));
+        got << line;
+    }
+    QCOMPARE(got, expected);
+}
+
+// Tab stops of paragraphs (kind, position in twips, leader) and the document's default distance.
+void TestRtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected"); // per paragraph
+    QTest::addColumn<double>("distance");      // of the default stops, pixels
+    QTest::newRow("kinds and leaders as Word writes them, sorted")
+        << QByteArray("{\\rtf1\\deftab567\\tqr\\tldot\\tx5000\\tx1000\\tqc\\tlhyph\\tx3000\\tqdec\\tlul\\tx7000"
+                      "\\tlth\\tx8000\\tleq\\tx9000\\tb4000 a\\par b\\par\\pard c}")
+        << QStringList{u"L1000 C3000- R5000. D7000_ L8000t L9000= B4000"_qs,
+                       u"L1000 C3000- R5000. D7000_ L8000t L9000= B4000"_qs, u""_qs}
+        << 567.0 / 15;
+    QTest::newRow("a paragraph's last word wins; no deftab is 720 twips")
+        << QByteArray("{\\rtf1{\\pard\\tx100 a}\\par\\tx200\\tx200 b}") << QStringList{u"L100"_qs, u"L200"_qs}
+        << 48.0;
+    QTest::newRow("tab stops of a style")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s1\\tqr\\tx4000 Rechts;}}\\pard\\s1 a}") << QStringList{u"R4000"_qs}
+        << 48.0;
+}
+
+void TestRtfReader::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QFETCH(double, distance);
+    QTextDocument* doc = read(rtf, this);
+    QVERIFY(doc);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QStringList stops;
+        for (const TabStop& stop : ::tabStops(b.blockFormat()))
+            stops << QString(QLatin1Char("LRCDB"[stop.kind])) + QString::number(stop.position) +
+                         QString(QLatin1Char(" .-_t="[stop.leader])).trimmed();
+        got << stops.join(u' ');
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(doc->defaultTextOption().tabStopDistance(), distance);
 }
 
 void TestRtfReader::outsideConstructs()
@@ -471,13 +612,15 @@ void TestRtfReader::keptContent_data()
         << QByteArray("{\\rtf1 a{\\v b}c}") << QStringList{u"c> {\\v b}"_qs};
     QTest::newRow("hidden text toggled off")
         << QByteArray("{\\rtf1 a\\v b\\v0 c}") << QStringList{u"c> {\\v b}"_qs};
-    QTest::newRow("plain ends hidden text") << QByteArray("{\\rtf1 \\v a\\plain b}") << QStringList{u"b> {\\v a}"_qs};
+    QTest::newRow("plain ends hidden text")
+        << QByteArray("{\\rtf1 \\v a\\plain b}") << QStringList{u"b> {\\v a}"_qs};
     QTest::newRow("bold hidden text, escapes and Unicode")
         << QByteArray("{\\rtf1 {\\v\\b \\{x\\}\\tab\\'e4\\u8364?}c}")
         << QStringList{u"c> {\\v\\b \\{x\\}\\tab \\u228 ?\\u8364 ?}"_qs};
     QTest::newRow("hidden text at a paragraph's end")
         << QByteArray("{\\rtf1 a{\\v b}\\par c}") << QStringList{u"¶0 {\\v b}"_qs};
-    QTest::newRow("hidden text at the document's end") << QByteArray("{\\rtf1 a{\\v b}}") << QStringList{u"¶0 {\\v b}"_qs};
+    QTest::newRow("hidden text at the document's end")
+        << QByteArray("{\\rtf1 a{\\v b}}") << QStringList{u"¶0 {\\v b}"_qs};
     QTest::newRow("a footnote with its marks")
         << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note\\par two}.}")
         << QStringList{u".> {\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} Note\\par two}"_qs};
@@ -487,8 +630,8 @@ void TestRtfReader::keptContent_data()
         << QByteArray("{\\rtf1 a{\\footnote N") << QStringList{u"¶0 {\\footnote\\pard\\plain N}"_qs};
     QTest::newRow("hidden text in a footnote is the footnote's")
         << QByteArray("{\\rtf1 a{\\footnote {\\v N}}b}") << QStringList{u"b> {\\footnote\\pard\\plain N}"_qs};
-    QTest::newRow("two pieces in a row") << QByteArray("{\\rtf1 a{\\v x}b{\\v x}c}")
-                                         << QStringList{u"b> {\\v x}"_qs, u"c> {\\v x}"_qs};
+    QTest::newRow("two pieces in a row")
+        << QByteArray("{\\rtf1 a{\\v x}b{\\v x}c}") << QStringList{u"b> {\\v x}"_qs, u"c> {\\v x}"_qs};
 }
 
 void TestRtfReader::keptContent()
@@ -525,10 +668,8 @@ void TestRtfReader::tableCells()
                               this);
     QVERIFY(doc);
     QStringList cells;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        cells << u"%1 [%2] %3"_qs.arg(b.text(), b.blockFormat().stringProperty(TableRowProperty))
-                     .arg(b.blockFormat().intProperty(CellEndProperty));
-    }
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        cells << describeTableParagraph(b);
     // A paragraph in a table that no \cell or \row ends (F) is a plain paragraph.
     QCOMPARE(cells, (QStringList{u"A [1000 2500] 0"_qs, u"B [1000 2500] 1"_qs, u"C [1000 2500] 2"_qs,
                                  u"D [900] 2"_qs, u"E [] 0"_qs, u"F [] 0"_qs, u"G [] 0"_qs}));
@@ -537,7 +678,92 @@ void TestRtfReader::tableCells()
     QVERIFY(cut);
     QCOMPARE(documentText(*cut), u"A\nB"_qs);
     QCOMPARE(cut->firstBlock().blockFormat().intProperty(CellEndProperty), int(RowEnds));
-    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableRowProperty));
+    QVERIFY(!cut->lastBlock().blockFormat().hasProperty(TableProperty));
+}
+
+// The words of rows and cells, nested tables, and what is no table word.
+void TestRtfReader::tableRows_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("paragraphs"); // text [rows, outermost first] cell end
+    QTest::addColumn<bool>("full");              // whole row definitions, else the bounds
+    const QByteArray colors = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+    QTest::newRow("row words, cell borders, shading, alignment, merges")
+        << colors +
+               "\\trowd\\trgaph108\\trleft-108\\trqc\\trrh400\\trhdr\\trpaddl100\\trpaddfl3\\trpaddr50"
+               "\\trpaddfr0\\trbrdrt\\brdrs\\brdrw10\\trbrdrv\\brdrdot"
+               "\\clbrdrl\\brdrdb\\brdrw15\\brdrcf1\\clcbpat2\\clvertalc\\cellx1000"
+               "\\clmgf\\clbrdrb\\brdrdash\\clvertalb\\cellx2000\\clmrg\\clbrdrr\\brdrth\\brdrnone\\cellx3000"
+               "\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard D"
+        << QStringList{u"A [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 1"_qs,
+                       u"B [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 1"_qs,
+                       u"C [left=-108 gap=108 center height=400 padl=100 bordert=single:10 borderv=dotted "
+                       u"header"
+                       " | 1000 l=double:15:#ff0000 shading=#0000ff vcenter | 2000 b=dashed vbottom "
+                       "merge-first"
+                       " | 3000 merge] 2"_qs,
+                       u"D [] 0"_qs}
+        << true;
+    QTest::newRow("vertical merge, shading in percent, each row its own")
+        << colors + "\\trowd\\clvmgf\\clshdng2500\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+                    "\\trowd\\clvmrg\\cellx1000\\clcbpat1\\clcfpat2\\clshdng5000\\cellx2000"
+                    "\\pard\\intbl\\cell C\\cell\\row\\pard"
+        << QStringList{u"A [ | 1000 shading=#bfbfbf vmerge-first | 2000] 1"_qs,
+                       u"B [ | 1000 shading=#bfbfbf vmerge-first | 2000] 2"_qs,
+                       u" [ | 1000 vmerge | 2000 shading=#800080] 1"_qs,
+                       u"C [ | 1000 vmerge | 2000 shading=#800080] 2"_qs, u" [] 0"_qs}
+        << true;
+    QTest::newRow("paragraph borders are no cell borders")
+        << QByteArray("\\trowd\\clbrdrt\\brdrs\\cellx1000\\pard\\intbl\\brdrb\\brdrdb A\\cell\\row\\pard")
+        << QStringList{u"A [ | 1000 t=single] 2"_qs, u" [] 0"_qs} << true;
+    // As Word writes a table in a cell: the nested row's definition follows its cells.
+    QTest::newRow("a nested table")
+        << QByteArray(
+               "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 vor\\par"
+               "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000"
+               "\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell rechts\\cell"
+               "{\\trowd\\cellx3000\\cellx6000\\row}\\pard nach")
+        << QStringList{u"vor [3000 6000] 0"_qs,           u"x [3000 6000 / 1000 2000] 1"_qs,
+                       u"y [3000 6000 / 1000 2000] 2"_qs, u" [3000 6000] 1"_qs,
+                       u"rechts [3000 6000] 2"_qs,        u"nach [] 0"_qs}
+        << false;
+    QTest::newRow("a nested row whose cell has no paragraph after it")
+        << QByteArray(
+               "\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx900"
+               "\\nestrow}\\row\\pard nach")
+        << QStringList{u"x [3000 / 900] 2"_qs, u" [3000] 2"_qs, u"nach [] 0"_qs} << false;
+    QTest::newRow("text in the nested row's properties is shown")
+        << QByteArray("\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops sichtbar"
+                      "\\trowd\\cellx900\\nestrow}\\pard\\intbl\\cell\\row\\pard")
+        << QStringList{u"x [3000 / 900] 1"_qs, u"sichtbar [3000 / 900] 2"_qs, u" [3000] 2"_qs, u" [] 0"_qs}
+        << false;
+    QTest::newRow("a nested cell outside any row keeps its text")
+        << QByteArray("\\pard a\\nestcell b\\par c") << QStringList{u"a [] 0"_qs, u"b [] 0"_qs, u"c [] 0"_qs}
+        << false;
+    QTest::newRow("a nested row that never ends belongs to its cell")
+        << QByteArray("\\trowd\\cellx3000\\pard\\intbl\\itap2 x\\par\\pard\\intbl y\\cell\\row\\pard")
+        << QStringList{u"x [3000] 0"_qs, u"y [3000] 2"_qs, u" [] 0"_qs} << false;
+}
+
+void TestRtfReader::tableRows()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, paragraphs);
+    QFETCH(bool, full);
+    QTextDocument* doc = read("{\\rtf1 " + rtf + "}", this);
+    QVERIFY(doc);
+    QStringList got;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        got << describeTableParagraph(b, full);
+    QCOMPARE(got, paragraphs);
 }
 
 QTEST_MAIN(TestRtfReader)

@@ -1,8 +1,10 @@
 // Property: a document written as RTF reads back to the same text and formats, over many random
 // documents (seeded, so a failure repeats).
 #include "RichEditTestSupport.h"
+#include "ListFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "TabStops.h"
 
 #include <QRandomGenerator>
 #include <QTextCursor>
@@ -114,6 +116,32 @@ QStringList contents(const QTextDocument& doc)
     return out;
 }
 
+// Per paragraph: its list item, the marked characters and its tab stops.
+QStringList listsAndTabs(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        QString line;
+        if (f.hasProperty(ListProperty)) {
+            const ListItem item = f.property(ListProperty).value<ListItem>();
+            // A list's number may change (legacy lists are written as lists of the list table).
+            line = QStringLiteral("list level %1 kind %2 [%3|%4|%5|%6] start %7 ")
+                       .arg(item.level)
+                       .arg(int(item.format.kind))
+                       .arg(item.format.bullet, item.format.before, item.format.after, item.format.text)
+                       .arg(item.format.start);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().boolProperty(ListMarkProperty))
+                line += it.fragment().text();
+        for (const TabStop& stop : tabStops(f))
+            line += QStringLiteral(" tab %1 %2 %3").arg(int(stop.kind)).arg(stop.position).arg(int(stop.leader));
+        out << line;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestRtfRoundTrip : public QObject
@@ -130,7 +158,35 @@ private slots:
     void fontsChangedMidwayReadBackTheSame();
     void keptContentWrittenOnce();
     void tablesWrittenWhateverTheirCells();
+    void paragraphsWithoutTheirMarkAreNoItems();
 };
+
+// Enter at an item's end gives a paragraph with the item's format but no mark; deleting a mark leaves
+// the same. Neither shows as an item, so neither is written as one.
+void TestRtfRoundTrip::paragraphsWithoutTheirMarkAreNoItems()
+{
+    QTextDocument doc;
+    QVERIFY(Rtf::Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid1}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\fi-360\\li720\\ls1 eins\\par zwei}",
+                      doc));
+    QTextCursor c(doc.lastBlock());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertBlock();
+    c.insertText(u"neu"_qs);
+    c.setPosition(doc.findBlockByNumber(1).position());
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3); // "2.\t"
+    c.removeSelectedText();
+    QCOMPARE(documentText(doc), u"1.\teins\nzwei\nneu"_qs);
+    QVERIFY(doc.lastBlock().blockFormat().hasProperty(ListProperty));
+    const QByteArray rtf = Rtf::Write(doc);
+    QCOMPARE(rtf.count("\\ls1"), 2); // the item and the override table
+    QTextDocument again;
+    QVERIFY(Rtf::Read(rtf, again));
+    QCOMPARE(documentText(again), documentText(doc));
+    QVERIFY(again.firstBlock().blockFormat().hasProperty(ListProperty));
+    QVERIFY(!again.findBlockByNumber(1).blockFormat().hasProperty(ListProperty));
+    QVERIFY(!again.lastBlock().blockFormat().hasProperty(ListProperty));
+}
 
 void TestRtfRoundTrip::randomDocumentsReadBackUnchanged()
 {
@@ -237,10 +293,8 @@ QStringList keptContents(const QTextDocument& doc)
     QStringList out = contents(doc);
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        out << u"paragraph %1 row [%2] cell end %3 kept %4"_qs.arg(b.blockNumber())
-                   .arg(bf.stringProperty(TableRowProperty))
-                   .arg(bf.intProperty(CellEndProperty))
-                   .arg(bf.stringProperty(KeptRtfProperty));
+        out << u"paragraph %1 %2 kept %3"_qs.arg(b.blockNumber())
+                   .arg(describeTableParagraph(b, true), bf.stringProperty(KeptRtfProperty));
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().hasProperty(KeptRtfProperty))
                 out << it.fragment().text() + u" kept "_qs + it.fragment().charFormat().stringProperty(KeptRtfProperty);
@@ -273,6 +327,14 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold_data()
         << QStringList{"\\trowd\\cellx2000\\cellx4000\\cellx6000\r\n\\pard\\intbl \\plain\\f1\\fs24 links\\cell\r\n",
                        "\\pard\\intbl\\qc mitte\\cell", "\\pard\\intbl\\qr rechts\\cell\\row", "\\pard\\intbl A\\par",
                        "\\pard\\intbl zweiter Absatz\\cell", "\\pard\\intbl\\qc C\\cell\\row\r\n\\pard Nach"};
+    QTest::newRow("rows with gaps, padding, borders, shading, merges and a nested table")
+        << u"table-words.rtf"_qs
+        << QStringList{"\\trowd\\trgaph108\\trleft-108\\trhdr\\trpaddl108\\trpaddfl3\\trpaddr108\\trpaddfr3\\clbrdrt\\brdrs"
+                       "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat1\\cellx2000",
+                       "\\clmgf\\clbrdrt", "\\clmrg\\clbrdrt", "\\clvmgf\\clvertalc", "\\clbrdrb\\brdrdb\\brdrw30\\brdrcf2",
+                       "\\clvmrg\\clbrdrt",
+                       "\\pard\\intbl\\itap2 innen 2\\nestcell{\\*\\nesttableprops\\trowd\\trgaph108\\clbrdrt",
+                       "\\cellx2800\\nestrow}{\\nonesttables\\par}\r\n\\pard\\intbl darunter\\cell"};
     QTest::newRow("raised text closed before each paragraph's end")
         << u"raised-end.rtf"_qs
         << QStringList{"\\super 2\\nosupersub\\par", "\\sub 2\\nosupersub\\par", "\\up6 hoch\\up0\\par"};
@@ -282,6 +344,21 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold_data()
         << u"symbol-letters.rtf"_qs << QStringList{"\\fcharset2 Symbol;", "abg", "\\'b7"};
     QTest::newRow("styles as direct formats") << u"stylesheet.rtf"_qs
                                               << QStringList{"\\pard\\qc \\plain\\f1\\fs20\\b Titel"};
+    QTest::newRow("hidden text keeps its own formats beside bold text")
+        << u"hidden-bold.rtf"_qs << QStringList{"\\b {\\b0 {\\v h}}B", "{\\v\\b\\i x}{\\v\\b y}z"};
+    QTest::newRow("lists with their table, tab stops as Word writes them")
+        << u"lists-tabs.rtf"_qs
+        << QStringList{"{\\*\\listtable\r\n{\\list\\listtemplateid1\r\n{\\listlevel\\levelnfc23",
+                       "{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\fi-540\\li1260",
+                       "\\levelfollow1\\levelstartat1{\\leveltext\\'02\\'02);}",
+                       "{\\listoverride\\listid3\\listoverridecount0\\ls3}",
+                       "\\pard\\li1260\\fi-540\\ls2\\ilvl1 {\\listtext\\plain\\f1\\fs20 1.2.\\tab }\\plain\\f1\\fs20 Kennwort\\par",
+                       "\\pard\\tx2000\\tqr\\tldot\\tx5000\\tqc\\tx6500\\tqdec\\tx8500 Brot", "\\tqr\\tlhyph\\tx5000\\tb6000 ",
+                       "\\deftab708"};
+    QTest::newRow("legacy lists as lists")
+        << u"legacy-numbering.rtf"_qs
+        << QStringList{"\\levelnfc4\\levelnfcn4\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat3{\\leveltext\\'03(\\'00);}",
+                       "\\ls1\\ilvl0 {\\listtext\\plain\\f1\\fs24 2.\\tab }"};
     QTest::newRow("everything together") << u"mixed.rtf"_qs << QStringList{"\\footnote", "{\\v geheimem }", "\\cell\\row"};
 }
 
@@ -300,6 +377,7 @@ void TestRtfRoundTrip::outsideFilesSaveWhatTheyHold()
     again.setDefaultFont(base);
     QVERIFY(Rtf::Read(rtf, again));
     QCOMPARE(keptContents(again), keptContents(doc));
+    QCOMPARE(listsAndTabs(again), listsAndTabs(doc));
     QCOMPARE(Rtf::Write(again), rtf);
 }
 

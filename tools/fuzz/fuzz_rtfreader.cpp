@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes to the RTF reader and writes what it read back out; the result must read
-// again. Run by run-fuzz.sh under ASan and UBSan.
+// Feeds arbitrary bytes to the RTF reader, decodes the pictures it read and writes what it read back out; the
+// result must read again. Run by run-fuzz.sh under ASan and UBSan.
+#include "Picture.h"
+#include "PictureHandler.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -26,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!Rtf::Read(bytes, doc))
         return 0;
+    // Pictures are decoded as they would be shown.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const Picture p = pictureOf(it.fragment().charFormat()); !p.isNull())
+                PictureCache::decode(p, QSize(64, 64));
     const QByteArray written = Rtf::Write(doc);
     if (!Rtf::Read(written, again) || again.toPlainText() != doc.toPlainText())
         std::abort(); // what the writer writes must read back to the same text

@@ -59,6 +59,10 @@ case "$target" in
         find "$root/tests/richedit/corpus" "$root/tests/richedit/fixtures" -name '*.rtf' -size -64k -exec cp {} "$seeds/" \;
         printf '{\\rtf1 {{{{{{{{{{{{{{{{{{{{a}' >"$seeds/nesting.rtf"
         printf '{\\rtf1\\bin99999999 abc}' >"$seeds/bin.rtf"
+        printf '{\\rtf1 a{\\*\\shppict{\\pict\\picwgoal30\\pichgoal30\\pngblip 89504e470d0a1a0a}}{\\nonshppict{\\pict\\wmetafile8 0100}}b}' >"$seeds/shppict.rtf"
+        printf '{\\rtf1 {\\object{\\*\\objdata 01}{\\result{\\pict\\dibitmap0\\picw2\\pich2 28000000020000000200}}}{\\pict\\jpegblip\\bin9999 \xff\xd8\xff}' >"$seeds/pictbin.rtf"
+        printf '{\\rtf1 {\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmwidthbytes2 c0c04}}' >"$seeds/wbitmap.rtf"
+        printf '{\\rtf1{\\field\\fldlock{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}} HYPERLINK \\\\l "b"}{\\fldrslt {\\field{\\*\\fldinst SYMBOL 65}}a{\\*\\bkmkstart b}' >"$seeds/fields.rtf"
         printf '{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 X;}}\\f0\\'"'"'82' >"$seeds/truncated.rtf"
         ;;
     fuzz_plaintext)

@@ -1,11 +1,15 @@
 // rtfdump FILE | --runs FILE | --resave IN OUT
 // Loads a file as a note does and prints its text, its runs (with table cells and the hidden text and
 // footnotes that a note keeps unseen), or saves it again as a note does.
+#include "FieldFormat.h"
+#include "ListFormat.h"
 #include "NoteFile.h"
 #include "NoteFont.h"
 #include "RichEditFormat.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
+#include "TableFormat.h"
+#include "TabStops.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -57,17 +61,33 @@ int main(int argc, char** argv)
             for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next(), ++index) {
                 const QTextBlockFormat bf = b.blockFormat();
                 out << "paragraph " << index << " align=" << alignmentName(bf.alignment());
-                if (bf.hasProperty(TableRowProperty)) {
-                    out << " cell=[" << bf.stringProperty(TableRowProperty) << "]";
+                if (bf.hasProperty(TableProperty)) {
+                    for (const TableRow& row : tableNesting(bf))
+                        out << " row=[" << describeTableRow(row) << "]";
                     if (const int end = bf.intProperty(CellEndProperty))
                         out << (end == RowEnds ? " row-end" : " cell-end");
+                }
+                if (bf.hasProperty(ListProperty)) {
+                    const ListItem item = bf.property(ListProperty).value<ListItem>();
+                    out << " list=" << item.list << " level=" << item.level << " kind=" << int(item.format.kind);
+                }
+                for (const TabStop& stop : tabStops(bf)) {
+                    out << " tab="
+                        << "LRCDB"[stop.kind] << stop.position;
+                    if (stop.leader)
+                        out << " .-_t="[stop.leader];
                 }
                 out << '\n';
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QTextFragment frag = it.fragment();
                     if (frag.charFormat().hasProperty(KeptRtfProperty))
                         out << "  kept " << frag.charFormat().stringProperty(KeptRtfProperty) << '\n';
-                    out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont()) << "] \""
+                    for (const Field& field : fieldsOf(frag.charFormat()))
+                        out << "  field " << field.id << field.flags << " {" << field.instruction << "}\n";
+                    if (frag.charFormat().isAnchor())
+                        out << "  link " << frag.charFormat().anchorHref() << '\n';
+                    out << "  [" << describeCharFormat(frag.charFormat(), edit.BaseFont())
+                        << (frag.charFormat().boolProperty(ListMarkProperty) ? " mark" : "") << "] \""
                         << frag.text().replace(QChar::LineSeparator, QLatin1String("\\n")) << "\"\n";
                 }
                 if (bf.hasProperty(KeptRtfProperty))
