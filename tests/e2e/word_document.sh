@@ -23,7 +23,10 @@ fail() {
     exit 1
 }
 stop_program() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     pid=
     return 0
 }
@@ -53,7 +56,7 @@ picts() { grep -o '\\pict[^a-z]' "$1" | wc -l; }
 # 1. A Word document with pictures and links: opened, shown, saved with every picture and link.
 cp "$word" "$work/word.rtf"
 before=$(picts "$work/word.rtf")
-links=$(grep -c 'HYPERLINK' "$work/word.rtf" || true)
+links=$(grep -o 'HYPERLINK' "$work/word.rtf" | wc -l)
 start_program word.rtf
 shot word
 sum=$(md5sum <"$work/word.rtf")
@@ -61,7 +64,7 @@ changed() { [ "$(md5sum <"$work/word.rtf")" != "$sum" ]; }
 xdotool key ctrl+End Return ctrl+s
 wait_for "the document saved" changed
 [ "$(picts "$work/word.rtf")" -eq "$before" ] || fail "saved $(picts "$work/word.rtf") pictures of $before"
-[ "$(grep -c 'HYPERLINK' "$work/word.rtf" || true)" -ge "$links" ] || fail "links lost on saving"
+[ "$(grep -o 'HYPERLINK' "$work/word.rtf" | wc -l)" -ge "$links" ] || fail "links lost on saving"
 
 # 2. Ctrl+click on links: web and mail addresses go to the desktop's handler, nothing else does.
 mkdir -p "$work/bin"
