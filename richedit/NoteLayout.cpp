@@ -447,6 +447,7 @@ void NoteLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const int span = last.blockNumber() - firstIndex + 1;
     const int oldSpan = span - (blocks - m_heights.count());
     followShaped(firstIndex, std::max(oldSpan, 0), span);
+    followShapedRows(firstIndex, std::max(oldSpan, 0), span);
 
     if (whole || oldSpan < 0 || firstIndex + oldSpan > m_heights.count())
         relayoutAll(before, whole);

@@ -116,6 +116,10 @@ private:
     // paragraph (the caret's, the ones shown) keeps its shaped text instead, within a budget.
     void keepShaped(const QTextBlock& block, int index) const;
     void followShaped(int firstIndex, int oldSpan, int span);
+    // The cells of rows drawn keep their shaped text, the ShapedRows rows laid out last.
+    void keepRowShaped(int first) const;
+    void followShapedRows(int firstIndex, int oldSpan, int span);
+    static constexpr size_t ShapedRows = 256;
     // Draws of a long unwrapped line only what clip shows; false if the line needs a full draw.
     bool drawShownPart(QPainter* painter, const QTextBlock& block,
                        const QList<QTextLayout::FormatRange>& selections, const QRectF& clip) const;
@@ -172,6 +176,7 @@ private:
         int length; // characters when last used
     };
     mutable std::vector<Shaped> m_shaped; // least recently used first
+    mutable std::vector<int> m_shapedRows; // first paragraphs of rows, least recently laid out first
     QBasicTimer m_idleTimer;
     mutable QSizeF m_reportedSize;
     mutable bool m_sizePending = false;

@@ -155,6 +155,7 @@ double NoteLayout::layOutCellContent(RowBuild& build, size_t from, size_t to, in
             const CellBox box{left, right};
             Measure measure;
             if (build.own) {
+                block.layout()->setCacheEnabled(true); // see keepRowShaped
                 measure = layOut(block, block.layout(), &box);
             } else {
                 QTextLayout layout(block);
@@ -320,6 +321,7 @@ double NoteLayout::layOutRow(const RowSpan& row, bool own, double* width) const
     const double height = layOutTableRow(build, 0, build.blocks.size(), 1, g.left, g.right, 0);
     *width = std::max(0.0, build.right - g.left);
     if (own) {
+        keepRowShaped(row.first);
         auto* data = new RowData;
         data->generation = m_generation;
         data->left = g.left;
@@ -410,11 +412,30 @@ void NoteLayout::drawRow(QPainter* painter, const PaintContext& context, const R
     for (int i = row.first; i <= row.last && b.isValid(); ++i, b = b.next())
         drawBlock(painter, context, b, clip, frameWidth);
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    // Borders go out one pen at a time, all its lines in one call: a screen of a big table holds
+    // hundreds of edges, and a pen set and a line drawn for each made painting a table cost three
+    // times painting its text. Edges outside the clip are left out.
+    struct Stroke
+    {
+        QPen pen;
+        QList<QLineF> lines;
+    };
+    std::vector<Stroke> strokes;
+    const auto add = [&strokes](const QPen& pen, const QLineF& line) {
+        for (Stroke& s : strokes) {
+            if (s.pen == pen) {
+                s.lines.append(line);
+                return;
+            }
+        }
+        strokes.push_back({pen, {line}});
+    };
     const double scale = paintDevice() ? m_geometry.scale : 1;
+    const double reach = 8 * scale; // beyond the widest border's half
     for (const RowData::Box& box : data->boxes) {
         const QRectF r = box.rect.translated(0, top);
+        if (context.clip.isValid() && !r.adjusted(-reach, -reach, reach, reach).intersects(context.clip))
+            continue;
         const QLineF lines[4] = {QLineF(r.topLeft(), r.topRight()), QLineF(r.topLeft(), r.bottomLeft()),
                                  QLineF(r.bottomLeft(), r.bottomRight()),
                                  QLineF(r.topRight(), r.bottomRight())};
@@ -435,16 +456,23 @@ void NoteLayout::drawRow(QPainter* painter, const PaintContext& context, const R
                 // Two thin lines on either side of the edge.
                 const double apart = std::max(1.0, std::round(w / 3));
                 pen.setWidthF(apart);
-                painter->setPen(pen);
                 const QPointF normal = (e % 2 == 0) ? QPointF(0, apart) : QPointF(apart, 0);
-                painter->drawLine(lines[e].translated(-normal));
-                painter->drawLine(lines[e].translated(normal));
+                add(pen, lines[e].translated(-normal));
+                add(pen, lines[e].translated(normal));
                 continue;
             }
             pen.setWidthF(w);
-            painter->setPen(pen);
-            painter->drawLine(lines[e]);
+            pen.setCosmetic(w == 1); // the same pixels, drawn without Qt's stroker
+            add(pen, lines[e]);
         }
+    }
+    if (strokes.empty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const Stroke& s : strokes) {
+        painter->setPen(s.pen);
+        painter->drawLines(s.lines);
     }
     painter->restore();
 }
@@ -510,4 +538,40 @@ int NoteLayout::touchRows(int first, int last)
         }
     }
     return from;
+}
+
+// The cells of a row keep their shaped text while the row is among the ShapedRows laid out last: Qt
+// shapes a paragraph's text anew at every draw otherwise, and a screen of a table shows three times
+// the paragraphs of a screen of text (a key in a big table cost 3 to 5 times a key in
+// QPlainTextEdit, now about 2). The rows dropped free their shaped text and their lines, which are
+// laid out again when next shown.
+void NoteLayout::keepRowShaped(int first) const
+{
+    std::erase(m_shapedRows, first);
+    m_shapedRows.push_back(first);
+    if (m_shapedRows.size() <= ShapedRows)
+        return;
+    const int oldest = m_shapedRows.front();
+    m_shapedRows.erase(m_shapedRows.begin());
+    QTextBlock b = document()->findBlockByNumber(oldest);
+    if (!b.isValid() || tableDepth(b.blockFormat()) == 0)
+        return;
+    const RowSpan row = rowOf(b, oldest);
+    for (int i = row.first; i <= row.last && b.isValid(); ++i, b = b.next()) {
+        QTextLayout* layout = b.layout();
+        if (!layout->cacheEnabled())
+            continue;
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
+}
+
+// Keeps the first paragraphs of the rows that keep their shaped text after oldSpan paragraphs from
+// firstIndex on became span.
+void NoteLayout::followShapedRows(int firstIndex, int oldSpan, int span)
+{
+    for (int& first : m_shapedRows)
+        if (first >= firstIndex + oldSpan)
+            first += span - oldSpan;
 }
