@@ -175,7 +175,7 @@ private:
         int index;  // block number
         int length; // characters when last used
     };
-    mutable std::vector<Shaped> m_shaped; // least recently used first
+    mutable std::vector<Shaped> m_shaped;  // least recently used first
     mutable std::vector<int> m_shapedRows; // first paragraphs of rows, least recently laid out first
     QBasicTimer m_idleTimer;
     mutable QSizeF m_reportedSize;

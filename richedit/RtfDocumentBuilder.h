@@ -62,11 +62,11 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int8_t vertical = 0;  // 1 superscript, -1 subscript
-    int16_t offset = 0;   // half points, raised when positive
-    AssocState complex;   // right-to-left and other complex scripts
-    AssocState eastAsian; // double-byte scripts
-    bool hidden = false;  // \v: kept, not shown
+    int8_t vertical = 0;   // 1 superscript, -1 subscript
+    int16_t offset = 0;    // half points, raised when positive
+    AssocState complex;    // right-to-left and other complex scripts
+    AssocState eastAsian;  // double-byte scripts
+    bool hidden = false;   // \v: kept, not shown
     bool listText = false; // the list mark of a paragraph (\listtext, \pntext)
     int32_t field = 0;     // the innermost field whose result this is (DocumentBuilder::defineField)
     bool operator==(const CharState&) const = default;
@@ -78,10 +78,10 @@ struct ParaState
     int32_t rightIndent = 0;
     int32_t firstIndent = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool inTable = false; // \intbl
-    int8_t nesting = 0;   // \itap: how many tables deep (0 with \intbl: 1)
-    int8_t list = 0;      // legacy \pn numbering: ListKind
-    QList<TabStop> tabs;  // \tx, \tb with their kinds and leaders
+    bool inTable = false;     // \intbl
+    int8_t nesting = 0;       // \itap: how many tables deep (0 with \intbl: 1)
+    int8_t list = 0;          // legacy \pn numbering: ListKind
+    QList<TabStop> tabs;      // \tx, \tb with their kinds and leaders
     int32_t listOverride = 0; // \ls: the list of a list item; 0: none
     int8_t listLevel = 0;     // \ilvl
     bool isListItem = false;  // the paragraph is an item of listItem (set when it ends)

@@ -34,17 +34,17 @@ enum class Destination : uint8_t {
     FontTable,
     ColorTable,
     StyleSheet,
-    ListNumber, // \pn: a legacy list's numbering
-    ListBefore, // \pntxtb
-    ListAfter,  // \pntxta
+    ListNumber,       // \pn: a legacy list's numbering
+    ListBefore,       // \pntxtb
+    ListAfter,        // \pntxta
     FieldInstruction, // \fldinst, and the result of a field in it
     Bookmark,         // \bkmkstart, \bkmkend: the bookmark's name
-    ListTable,  // \listtable: list definitions
+    ListTable,        // \listtable: list definitions
     ListDefinition,
     ListLevel,
     LevelText,
     ListOverrideTable,
-    ListOverride,   // an entry of \listoverridetable, with its \lfolevel groups
+    ListOverride, // an entry of \listoverridetable, with its \lfolevel groups
 };
 
 struct GroupState
@@ -53,20 +53,20 @@ struct GroupState
     ParaState para;
     int32_t unicodeSkip = 1;
     Destination destination = Destination::Text;
-    bool upr = false; // inside \upr, whose \ud part is read instead of the rest
-    bool listText = false;    // inside \listtext or \pntext: a paragraph's list mark
-    bool footnote = false;    // inside \footnote
+    bool upr = false;      // inside \upr, whose \ud part is read instead of the rest
+    bool listText = false; // inside \listtext or \pntext: a paragraph's list mark
+    bool footnote = false; // inside \footnote
     bool opensFootnote = false;
-    bool opensList = false;   // the \pn group
+    bool opensList = false; // the \pn group
     // The group of a list definition, one of its levels, a list override or one of its levels.
     enum class ListPart : uint8_t { None, List, Level, Override, OverrideLevel } listPart = ListPart::None;
-    bool styleEntry = false;  // an entry of the style sheet
+    bool styleEntry = false; // an entry of the style sheet
     // The field being read (FieldReader's index) and which part of it the group is.
     int16_t field = -1;
     enum class FieldPart : uint8_t { None, Group, Instruction, Result } fieldPart = FieldPart::None;
     bool opensField = false;
     uint8_t opensBookmark = 0; // 1 start, 2 end
-    bool nestProps = false;   // inside \nesttableprops: row words define the nested row
+    bool nestProps = false;    // inside \nesttableprops: row words define the nested row
     // Which characters \af, \afs, \ab and \ai describe: set by \rtlch, \dbch and their opposites.
     enum class Assoc : uint8_t { None, Complex, EastAsian } assoc = Assoc::None;
 };
@@ -259,10 +259,9 @@ QString listNumber(int n, char style)
             s.prepend(QChar(char16_t((style == 'A' ? 'A' : 'a') + (k - 1) % 26)));
         return s;
     }
-    static const std::pair<int, const char*> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                           {1, "i"}};
+    static const std::pair<int, const char*> numerals[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     QString s;
     int k = std::min(n, 3999);
     for (const auto& [value, text] : numerals)
@@ -396,7 +395,7 @@ private:
     bool m_lastNumbered = false;
     bool m_endnote = false;
     FieldReader m_fields{m_builder};
-    QString m_bookmark; // the name of the bookmark being read
+    QString m_bookmark;    // the name of the bookmark being read
     RowDefinitions m_rows; // the table rows being defined
     QTextDocument& m_doc;
     // Tab stops: the kind and leader of the next \tx, and the distance of the default stops.
@@ -409,7 +408,7 @@ private:
     ListDefinition m_readList;
     int32_t m_readListId = 0;
     int m_readLevel = -1;
-    QString m_levelText;              // bytes and characters of \leveltext
+    QString m_levelText;                // bytes and characters of \leveltext
     std::vector<bool> m_levelTextBytes; // which of them are bytes, decoded in the level's font
     ListOverrideEntry m_readOverride;
     int32_t m_readOverrideNumber = 0;
@@ -644,8 +643,7 @@ bool Reader::tableListItem(const ParaState& para) const
 ListDefinition Reader::listDefinition(int32_t listOverride) const
 {
     ListDefinition definition;
-    for (LevelDefinition& level : definition)
-        {
+    for (LevelDefinition& level : definition) {
         level.level.kind = ListLevel::Bullet;
         level.level.bullet = QStringLiteral("\u2022");
     }
@@ -941,7 +939,8 @@ bool Reader::skippedWord(const ControlWord& cw, bool star)
         return true;
     }
     // Character styles of the style sheet are optional destinations ({\*\cs10 ...}) read as entries.
-    const bool styleWord = cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle;
+    const bool styleWord =
+        cw.word == Word::Style || cw.word == Word::CharStyle || cw.word == Word::OtherStyle;
     if (cw.kind == Kind::Skip ||
         (star && cw.kind != Kind::Destination && !(styleWord && s.destination == Destination::StyleSheet))) {
         s.destination = Destination::Skip;
@@ -1155,8 +1154,7 @@ bool Reader::documentValue(Word word, int32_t param)
         else if (s.destination == Destination::LevelText) {
             m_levelText.append(QChar(c));
             m_levelTextBytes.push_back(false);
-        }
-        else if (s.destination == Destination::Bookmark)
+        } else if (s.destination == Destination::Bookmark)
             m_bookmark += QChar(c);
         m_skipCount = s.unicodeSkip;
         return true;

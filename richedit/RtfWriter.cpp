@@ -5,8 +5,8 @@
 #include "ListFormat.h"
 #include "Picture.h"
 #include "RichEditFormat.h"
-#include "TableFormat.h"
 #include "TabStops.h"
+#include "TableFormat.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,9 +2,9 @@
 
 #include "NoteLayout.h"
 #include "PasteGuard.h"
+#include "PastedParagraphs.h"
 #include "PictureClipboard.h"
 #include "PictureHandler.h"
-#include "PastedParagraphs.h"
 #include "PlainText.h"
 #include "RichEditFormat.h"
 #include "RtfReader.h"

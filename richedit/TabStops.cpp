@@ -94,7 +94,8 @@ QList<TabStop> tabStops(const QTextBlockFormat& format)
         stops.append(stop);
     }
     if (format.hasProperty(TabBarsProperty)) {
-        for (const QString& n : format.stringProperty(TabBarsProperty).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& n :
+             format.stringProperty(TabBarsProperty).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             stops.append({n.toInt(), TabStop::Bar, TabStop::NoLeader});
     }
     return stops;

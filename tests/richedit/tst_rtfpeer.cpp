@@ -2,10 +2,10 @@
 // text and HTML, whose text and formats must be ours; documents that LibreOffice writes (from HTML)
 // are read by us with their formats. LibreOffice runs once per direction and format, for all
 // documents together, with a private profile.
+#include "ListFormat.h"
 #include "RichEditTestSupport.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
-#include "ListFormat.h"
 #include "TabStops.h"
 
 #include <QDir>
@@ -517,7 +517,8 @@ void TestRtfPeer::peerShowsTheSameListsAfterOurSave()
     QFETCH(QString, name);
     const auto lists = [this](const QString& file, bool attributes) {
         QString html = QString::fromUtf8(readFile(dir.filePath(u"out/"_qs + file + u".html"_qs)));
-        html.remove(QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        html.remove(
+            QRegularExpression(u"<head>.*</head>"_qs, QRegularExpression::DotMatchesEverythingOption));
         static const QRegularExpression tag(u"<(/?(?:ul|ol|li))(\\s[^>]*)?>"_qs);
         QStringList out;
         for (auto it = tag.globalMatch(html); it.hasNext();) {
@@ -551,7 +552,8 @@ void TestRtfPeer::peerKeepsOurTabStops()
             for (const TabStop& stop : tabStops(b.blockFormat())) {
                 if (stop.kind == TabStop::Bar)
                     continue;
-                const TabStop::Leader leader = stop.leader == TabStop::Hyphens ? TabStop::ThickLine : stop.leader;
+                const TabStop::Leader leader =
+                    stop.leader == TabStop::Hyphens ? TabStop::ThickLine : stop.leader;
                 line += QStringLiteral(" %1@%2/%3").arg(int(stop.kind)).arg(stop.position).arg(int(leader));
             }
             if (b.text().contains(u'\t') && !b.blockFormat().hasProperty(ListProperty))

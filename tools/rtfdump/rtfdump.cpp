@@ -8,8 +8,8 @@
 #include "RichEditFormat.h"
 #include "TApplication.h"
 #include "TRichEdit.h"
-#include "TableFormat.h"
 #include "TabStops.h"
+#include "TableFormat.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
                 }
                 if (bf.hasProperty(ListProperty)) {
                     const ListItem item = bf.property(ListProperty).value<ListItem>();
-                    out << " list=" << item.list << " level=" << item.level << " kind=" << int(item.format.kind);
+                    out << " list=" << item.list << " level=" << item.level
+                        << " kind=" << int(item.format.kind);
                 }
                 for (const TabStop& stop : tabStops(bf)) {
                     out << " tab="
