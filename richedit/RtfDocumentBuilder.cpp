@@ -45,27 +45,6 @@ CharState withScript(CharState s, Script script)
     return s;
 }
 
-// Text as RTF that needs no code page: ASCII, escapes, \uN for the rest.
-QString rtfText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c == '\\' || c == '{' || c == '}')
-            out.append(QLatin1Char('\\')).append(ch);
-        else if (c == '\t')
-            out.append(QLatin1String("\\tab "));
-        else if (c == QChar::LineSeparator)
-            out.append(QLatin1String("\\line "));
-        else if (c >= 0x20 && c < 0x7F)
-            out.append(ch);
-        else
-            out.append(QStringLiteral("\\u%1 ?").arg(int(int16_t(c))));
-    }
-    return out;
-}
-
 } // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument& doc, const Tables& tables)
@@ -147,7 +126,7 @@ void DocumentBuilder::flushText()
     if (m_text.isEmpty())
         return;
     if (m_format.hidden || m_inFootnote) {
-        QString rtf = rtfText(m_text);
+        QString rtf = asciiRtf(m_text);
         if (m_format.hidden)
             rtf = QLatin1String("{\\v") + QLatin1String(m_format.bold ? "\\b" : "") +
                   QLatin1String(m_format.italic ? "\\i" : "") +

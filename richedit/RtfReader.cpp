@@ -249,25 +249,14 @@ char listStyle(Word word)
     }
 }
 
-QString listNumber(int n, char style)
+// The kind of number a legacy list's style letter (listStyle) stands for.
+ListLevel::Kind legacyKind(char style)
 {
-    if (style == 'd' || n <= 0)
-        return QString::number(n);
-    if (style == 'A' || style == 'a') {
-        QString s;
-        for (int k = n; k > 0; k = (k - 1) / 26)
-            s.prepend(QChar(char16_t((style == 'A' ? 'A' : 'a') + (k - 1) % 26)));
-        return s;
-    }
-    static const std::pair<int, const char*> numerals[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    QString s;
-    int k = std::min(n, 3999);
-    for (const auto& [value, text] : numerals)
-        for (; k >= value; k -= value)
-            s += QLatin1String(text);
-    return style == 'R' ? s.toUpper() : s;
+    return style == 'R'   ? ListLevel::UpperRoman
+           : style == 'r' ? ListLevel::LowerRoman
+           : style == 'A' ? ListLevel::UpperLetter
+           : style == 'a' ? ListLevel::LowerLetter
+                          : ListLevel::Decimal;
 }
 
 ListLevel decimalLevel()
@@ -601,7 +590,7 @@ void Reader::listMark()
     const int cp = codePageOf(f.font);
     m_builder.AppendBytes(m_list.before, cp, f);
     if (kind == NumberedList) {
-        for (QChar c : listNumber(m_listCounter, m_list.style))
+        for (QChar c : listNumberText(m_listCounter, legacyKind(m_list.style)))
             m_builder.AppendChar(c.unicode(), f);
     }
     m_builder.AppendBytes(m_list.after, cp, f);
@@ -702,11 +691,7 @@ ParaState Reader::endingParagraph()
             if (level.bullet.isEmpty())
                 level.bullet = QStringLiteral("\u2022");
         } else {
-            level.kind = m_list.style == 'R'   ? ListLevel::UpperRoman
-                         : m_list.style == 'r' ? ListLevel::LowerRoman
-                         : m_list.style == 'A' ? ListLevel::UpperLetter
-                         : m_list.style == 'a' ? ListLevel::LowerLetter
-                                               : ListLevel::Decimal;
+            level.kind = legacyKind(m_list.style);
         }
         para.isListItem = true;
         para.listItem = ListItem{0, 0, level};
